@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <stdexcept>
+
+class QSerialPort;
+
+// A failure of the serial port, carrying the port's own operator-facing text.
+class PortError : public std::runtime_error
+{
+public:
+    explicit PortError(const QString &text);
+    QString text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+// The program's serial port: fixed 8N1 line settings, DTR and RTS on, no flow control. Bytes
+// received are kept in an own queue that InBufCount and Read may use from any thread; everything
+// else, and the QSerialPort inside, belongs to the thread that owns this object (the main thread).
+// Failures are raised as PortError.
+class SerialPort : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SerialPort(QObject *parent = nullptr);
+    ~SerialPort() override;
+
+    // Name and speed can be changed only while the port is closed.
+    void setPort(const QString &name);
+    QString port() const;
+    void setBaudRate(qint32 baudRate);
+    qint32 baudRate() const;
+
+    void Open(); // does nothing when already open
+    void Close();
+    bool isOpen() const;
+
+    void ClearBuffer(bool input, bool output);
+    void Write(const uint8_t *data, int count);
+
+    // Thread-safe.
+    int InBufCount() const;
+    int Read(uint8_t *buffer, int count);
+
+    // The system's serial ports, sorted by name; raises PortError when they cannot be listed.
+    static void EnumComPorts(QStringList &list);
+
+signals:
+    // Bytes were added to the receive queue (delivered on the owner's thread, never from inside
+    // one of this class's own calls).
+    void rxChar(int count);
+    // The open port went away (adapter pulled out): it has been closed; emitted once per loss.
+    void portLost(const QString &text);
+};

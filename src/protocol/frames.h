@@ -1,0 +1,27 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr std::size_t kFrameBufferSize = 128;
+
+// The request frame last sent and the reply last read (native layout once converted).
+using RequestBuffer = std::array<uint8_t, kFrameBufferSize>;
+using ReplyBuffer = std::array<uint8_t, kFrameBufferSize>;
+
+// ProtocolMode values.
+inline constexpr uint8_t kProtocolNative = 0;
+inline constexpr uint8_t kProtocolModbus = 1;
+
+// Address of the discovery request and of the protocol switch.
+inline constexpr uint16_t kDiscoveryAddress = 30719;
+inline constexpr uint16_t kSwitchAddress = 0;
+
+// Modbus function codes used by the tool.
+inline constexpr uint8_t kModbusReadHolding = 0x03;
+inline constexpr uint8_t kModbusWriteSingle = 0x06;
+inline constexpr uint8_t kModbusWriteMultiple = 0x10;
+inline constexpr uint8_t kModbusSwitchProtocol = 0x76;
+inline constexpr uint8_t kModbusReadIdentity = 0x77;
+inline constexpr uint8_t kModbusBroadcastSlave = 0xFF;

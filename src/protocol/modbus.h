@@ -1,0 +1,29 @@
+#pragma once
+
+#include "commands.h"
+#include "frames.h"
+
+#include <cstdint>
+
+class TQuery;
+
+// Whether the command has a Modbus form (SetMode, GetMode, SetYear and the two never-sent
+// commands have none).
+bool hasModbusMapping(TListComand command);
+
+// Rewrites the native request in `buffer` into its Modbus RTU request, in place, and sets the
+// query's LengthOut and LengthIn to the Modbus request and reply lengths. Commands without a
+// Modbus form leave the buffer and the query unchanged.
+void mapModbusRequest(TQuery &query, RequestBuffer &buffer);
+
+// Converts a complete Modbus reply (`lengthIn` bytes in `reply`, CRC already checked) to the
+// native reply of `command`, in place, with a fresh CRC, and sets `lengthIn` to the native length.
+// `request` is the Modbus request that was sent; its first byte is the native reply's address.
+void convertModbusReply(TListComand command, const RequestBuffer &request, ReplyBuffer &reply,
+                        uint8_t &lengthIn);
+
+// Modbus exception replies: 5 bytes whose function byte is above 0x80.
+inline constexpr uint8_t kModbusExceptionLength = 5;
+inline constexpr uint8_t kExceptionIllegalAddress = 2;
+inline constexpr uint8_t kExceptionIllegalValue = 3;
+inline constexpr uint8_t kExceptionWriteProtected = 70;
