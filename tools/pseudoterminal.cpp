@@ -1,0 +1,93 @@
+#include "pseudoterminal.h"
+
+#include <QFile>
+#include <QThread>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+PseudoTerminal::~PseudoTerminal()
+{
+    close();
+}
+
+bool PseudoTerminal::open()
+{
+    close();
+    int master = -1;
+    int slave = -1;
+    char name[256] = {};
+    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    termios settings{};
+    ::tcgetattr(slave, &settings);
+    ::cfmakeraw(&settings);
+    ::tcsetattr(slave, TCSANOW, &settings);
+    ::tcgetattr(master, &settings);
+    ::cfmakeraw(&settings);
+    ::tcsetattr(master, TCSANOW, &settings);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    m_master = master;
+    m_slaveKeepAlive = slave;
+    m_slavePath = QString::fromLocal8Bit(name);
+    return true;
+}
+
+bool PseudoTerminal::link(const QString &linkPath)
+{
+    QFile::remove(linkPath);
+    if (!QFile::link(m_slavePath, linkPath)) {
+        m_error = QStringLiteral("cannot create link %1").arg(linkPath);
+        return false;
+    }
+    m_link = linkPath;
+    return true;
+}
+
+void PseudoTerminal::close()
+{
+    if (!m_link.isEmpty())
+        QFile::remove(m_link);
+    m_link.clear();
+    if (m_slaveKeepAlive >= 0)
+        ::close(m_slaveKeepAlive);
+    if (m_master >= 0)
+        ::close(m_master);
+    m_slaveKeepAlive = -1;
+    m_master = -1;
+}
+
+bool PseudoTerminal::write(const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (m_master >= 0 && done < bytes.size()) {
+        const ssize_t n = ::write(m_master, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n > 0) {
+            done += n;
+        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            QThread::usleep(200);
+        } else {
+            return false;
+        }
+    }
+    return done == bytes.size();
+}
+
+QByteArray PseudoTerminal::readAvailable()
+{
+    QByteArray result;
+    char chunk[512];
+    while (m_master >= 0) {
+        const ssize_t n = ::read(m_master, chunk, sizeof chunk);
+        if (n <= 0)
+            break;
+        result.append(chunk, n);
+    }
+    return result;
+}
