@@ -40,7 +40,8 @@ void buildNativeFrame(const TQuery &query, RequestBuffer &buffer)
     buffer[2] = query.Code;
     for (int i = 1; i <= query.IndexData && 2 + i < int(buffer.size()); ++i)
         buffer[2 + i] = query.Data[i];
-    if (query.LengthOut >= 2)
+    // The zero table rows have no frame, and no length may take the CRC past the buffer.
+    if (query.LengthOut >= 2 && query.LengthOut <= buffer.size())
         appendCrc(buffer.data(), query.LengthOut - 2);
 }
 

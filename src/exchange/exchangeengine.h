@@ -1,0 +1,91 @@
+#pragma once
+
+#include "exchangedata.h"
+#include "replypass.h"
+#include "th1.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+class ExchangeView;
+class ReplyInterpreter;
+class SerialPort;
+
+// One transaction at a time on the serial line: sends the current request, collects the reply,
+// detects the time-out and has the worker hand the reply (or its absence) on.
+class ExchangeEngine : public QObject, public QuerySender, private PassSteps
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kReplyTimeoutMs = 370;
+    static constexpr int kDefaultPollIntervalMs = 300;
+
+    // Creates the worker, parked. `data.CurrentQuery` is sent through this engine from now on.
+    ExchangeEngine(ExchangeData &data, SerialPort &port, ExchangeView &view,
+                   QObject *parent = nullptr);
+    ~ExchangeEngine() override;
+
+    void setInterpreter(ReplyInterpreter *interpreter) { m_interpreter = interpreter; }
+
+    // Disarms both timers and parks the worker; AwaitingReply and the state stay as they are.
+    void HaltExchange();
+    // At program end: halts, returns to Idle and ends the worker.
+    void shutdown();
+
+    // Address and protocol discovery: the native try first; the Modbus try follows a time-out.
+    void StartDiscovery();
+
+    // Steps used by the reply interpreter (main thread).
+    void RepeatQueryCRC();
+    void armRepeatTimer();
+
+    // Runs an operator action; an error it raises ends it and is shown in an error box.
+    void guarded(const std::function<void()> &action);
+
+    // Query's sending half: frames the request, purges the port, writes, arms the time-out.
+    void sendQuery(TQuery &query) override;
+
+private:
+    void ComPortRxChar();
+    void Timer_OutTimer();
+    void TimerRepeatTimer();
+    void onPortLost();
+
+    void wakeWorker();
+    void sendWithAddress(uint16_t address, TListComand command);
+
+    // Steps of a worker pass, run on the main thread.
+    void decmb() override;
+    void Update() override;
+    void MBer() override;
+    void noReply() override;
+    void RepeatQuery();
+    void thrErrBox();
+    void startModbusDiscovery();
+    void countAndRepeat(int &counter, const QString &text);
+
+    class PortQueue : public ReceiveQueue
+    {
+    public:
+        explicit PortQueue(SerialPort &port)
+            : m_port(port)
+        {}
+        int InBufCount() const override;
+        int Read(uint8_t *buffer, int count) override;
+
+    private:
+        SerialPort &m_port;
+    };
+
+    ExchangeData &m_data;
+    SerialPort &m_port;
+    ExchangeView &m_view;
+    ReplyInterpreter *m_interpreter = nullptr;
+    QTimer m_timerOut;
+    QTimer m_timerRepeat;
+    PortQueue m_queue;
+    Th1 m_worker;
+};

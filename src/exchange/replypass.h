@@ -1,0 +1,51 @@
+#pragma once
+
+#include "frames.h"
+#include "wakesignal.h"
+
+#include <functional>
+
+// The receive queue as the worker sees it: both calls may be made from the worker's thread.
+class ReceiveQueue
+{
+public:
+    virtual ~ReceiveQueue() = default;
+    virtual int InBufCount() const = 0;
+    virtual int Read(uint8_t *buffer, int count) = 0;
+};
+
+// The steps a pass hands to the main thread.
+class PassSteps
+{
+public:
+    virtual ~PassSteps() = default;
+    virtual void decmb() = 0;   // convert a Modbus reply with a good CRC to the native layout
+    virtual void Update() = 0;  // judge a complete reply
+    virtual void MBer() = 0;    // a Modbus exception reply
+    virtual void noReply() = 0; // no usable reply: fallback, repeat or error box by state
+};
+
+// One pass of the exchange worker: takes the reply from the queue into the reply buffer, checks
+// its length (and in Modbus mode its own CRC), and has the matching steps run. `runStep` runs a
+// step on the main thread and returns false when the program is ending.
+class ReplyPass
+{
+public:
+    using StepRunner = std::function<bool(void (PassSteps::*)())>;
+
+    ReplyPass(ReceiveQueue &queue, ReplyBuffer &reply, StepRunner runStep)
+        : m_queue(queue)
+        , m_reply(reply)
+        , m_runStep(std::move(runStep))
+    {}
+
+    void run(const WakeRequest &request);
+
+private:
+    bool readInto(int count);
+    void completeReply(const WakeRequest &request);
+
+    ReceiveQueue &m_queue;
+    ReplyBuffer &m_reply;
+    StepRunner m_runStep;
+};

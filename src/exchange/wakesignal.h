@@ -1,0 +1,33 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+// What the worker needs to know of the transaction it is woken for, taken on the main thread at
+// the moment of the wake-up so the worker never reads state that the main thread may be changing.
+struct WakeRequest
+{
+    uint8_t lengthIn = 0;
+    bool modbus = false;
+};
+
+// The wake/park signal between the main thread and the worker. A wake-up given while the worker
+// is busy is kept (several collapse into one), never lost; parking drops a wake-up not yet taken
+// and never interrupts a pass.
+class WakeSignal
+{
+public:
+    void wake(const WakeRequest &request);
+    void park();
+    void stop();
+    // Blocks without spinning until woken (true, with the request) or stopped (false).
+    bool waitForWake(WakeRequest &request);
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_pending = false;
+    bool m_stopped = false;
+    WakeRequest m_request;
+};

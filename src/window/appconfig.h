@@ -1,0 +1,45 @@
+#pragma once
+
+#include "updatesettings.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+// Line speeds the port can be set to, by speed index; the title and the settings dialog show them
+// as plain numbers.
+inline constexpr std::array<int, 8> kLineSpeeds = {1200,  2400,  4800,  9600,
+                                                   19200, 38400, 57600, 115200};
+
+QString lineSpeedText(int baudIndex);
+QStringList lineSpeedTexts();
+
+// What survives from one run to the next in setup.cfg.
+struct AppConfig
+{
+    int left = 0;
+    int top = 0;
+    QString portName = QStringLiteral("COM1");
+    int baudIndex = 3;             // into kLineSpeeds
+    int pollPause = 500;           // ms
+    std::uint8_t protocolMode = 1; // 0 native, 1 Modbus RTU
+    // Carried from the file to the file; nothing else reads it.
+    bool spFlag = true;
+    bool checkUpdatesAtStart = true;
+    UpdateSettings update;
+};
+
+// The user's documents folder + "Pultimo/", created if missing; "Pultimo/" relative to the working
+// folder when the documents folder is unknown.
+QString configFolder();
+QString configFilePath();
+
+// A missing or unreadable file, and every missing or unusable value, give the defaults.
+AppConfig loadConfig(const QString &path);
+
+// Replaces the file as a whole or not at all, keeping what else it holds. Returns the text to show
+// the operator when the save failed.
+[[nodiscard]] std::optional<QString> saveConfig(const AppConfig &config, const QString &path);

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// What the operator window shows to the operator.
+namespace WindowTexts {
+// %1 the file, %2 the system's reason.
+inline const QString kConfigSaveFailed =
+    QStringLiteral("Не удалось сохранить настройки в файл %1: %2");
+} // namespace WindowTexts

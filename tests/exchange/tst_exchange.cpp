@@ -1,0 +1,284 @@
+#include "enginefixture.h"
+#include "exchangetexts.h"
+#include "framehex.h"
+#include "mainthreadcaller.h"
+#include "simulator.h"
+
+#include <QTest>
+
+#include <thread>
+
+using framehex::bytes;
+using framehex::withCrc;
+
+Q_DECLARE_METATYPE(ExchangeState)
+
+namespace {
+
+// Long enough for a reply time-out and its handling on a busy machine.
+constexpr int kSettleMs = 2000;
+
+const QByteArray kBrightReply = withCrc("01004302");
+
+} // namespace
+
+class ExchangeTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void replyInPiecesWakesTheWorkerOnce();
+    void replyOneByteShortTimesOutAndTheNextRequestWorks();
+    void extraBytesAreNotDecoded();
+    void fiveBytesAtTheTimeoutInModbusMode_data();
+    void fiveBytesAtTheTimeoutInModbusMode();
+    void timeoutInEachState_data();
+    void timeoutInEachState();
+    void pollingWithoutRepliesCountsBlanksAndGoesOn();
+    void discoveryFallsBackToModbusAndRestoresTheProtocol();
+    void haltWhileAwaitingStillDecodesALateReply();
+    void requestSentWhileAPassRunsIsNotLost();
+    void roundTripWithTheSimulator_data();
+    void roundTripWithTheSimulator();
+    void cancelledStepNeverRunsAndTheWorkerReturns();
+    void engineEndsRightAfterAWakeUp();
+};
+
+void ExchangeTest::replyInPiecesWakesTheWorkerOnce()
+{
+    EngineFixture line;
+    line.send(TListComand::GetBright);
+    QCOMPARE(line.takeReceived(), withCrc("010043"));
+    // Three pieces 200 ms apart: only the restart on each piece keeps the request alive.
+    for (int piece = 0; piece < 3; ++piece) {
+        line.peer.write(kBrightReply.mid(piece * 2, 2));
+        QTest::qWait(200);
+    }
+    QTRY_COMPARE(line.view.replies, QByteArrayList{kBrightReply});
+    QTest::qWait(600);
+    QCOMPARE(line.view.replies.size(), 1);
+    QVERIFY(line.view.errors.isEmpty());
+}
+
+void ExchangeTest::replyOneByteShortTimesOutAndTheNextRequestWorks()
+{
+    EngineFixture line;
+    line.send(TListComand::GetBright);
+    line.peer.write(kBrightReply.left(5));
+    QTRY_COMPARE_WITH_TIMEOUT(line.view.errors, QStringList{ExchangeTexts::kNoReply}, kSettleMs);
+    QCOMPARE(line.view.statuses, QStringList{ExchangeTexts::kNoReply});
+    QVERIFY(line.view.replies.isEmpty());
+
+    // The partial bytes are purged by the next request.
+    line.send(TListComand::GetBright);
+    line.peer.write(kBrightReply);
+    QTRY_COMPARE(line.view.replies, QByteArrayList{kBrightReply});
+}
+
+void ExchangeTest::extraBytesAreNotDecoded()
+{
+    EngineFixture line;
+    line.send(TListComand::GetBright);
+    line.peer.write(kBrightReply + bytes("AABBCC"));
+    QTRY_COMPARE(line.view.replies, QByteArrayList{kBrightReply});
+}
+
+void ExchangeTest::fiveBytesAtTheTimeoutInModbusMode_data()
+{
+    QTest::addColumn<TListComand>("command");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<ExchangeState>("stateAfter");
+
+    const QStringList none;
+    const QStringList noReply{ExchangeTexts::kNoReply};
+    QTest::newRow("exception 2 to GetPar")
+        << TListComand::GetPar << bytes("018302C0F1")
+        << QStringList{ExchangeTexts::kNoSuchParameter} << ExchangeState::Idle;
+    QTest::newRow("exception 2 to GetVal: nothing, polling stops")
+        << TListComand::GetVal << bytes("018302C0F1") << none << ExchangeState::Polling;
+    QTest::newRow("exception 3") << TListComand::GetVal << withCrc("018303")
+                                 << QStringList{ExchangeTexts::kBadParameterValue}
+                                 << ExchangeState::Idle;
+    QTest::newRow("exception 70") << TListComand::GetVal << withCrc("018346")
+                                  << QStringList{ExchangeTexts::kHardwareProtection}
+                                  << ExchangeState::Idle;
+    QTest::newRow("five bytes with a normal function")
+        << TListComand::GetVal << withCrc("010302") << none << ExchangeState::Polling;
+    QTest::newRow("six bytes: no reply")
+        << TListComand::GetPar << withCrc("01830200") << noReply << ExchangeState::Polling;
+}
+
+void ExchangeTest::fiveBytesAtTheTimeoutInModbusMode()
+{
+    QFETCH(TListComand, command);
+    QFETCH(QByteArray, reply);
+    QFETCH(QStringList, errors);
+    QFETCH(ExchangeState, stateAfter);
+
+    EngineFixture line;
+    line.data.ProtocolMode = kProtocolModbus;
+    line.data.exchangeState = ExchangeState::Polling;
+    line.send(command, bytes("01"));
+    line.peer.write(reply);
+    QTest::qWait(kSettleMs);
+    QVERIFY(line.view.replies.isEmpty());
+    if (errors == QStringList{ExchangeTexts::kNoReply}) {
+        // While polling a missing reply is counted, not boxed.
+        QCOMPARE(line.view.statuses, QStringList{ExchangeTexts::counted(errors[0], 1)});
+        QVERIFY(line.view.errors.isEmpty());
+    } else {
+        QCOMPARE(line.view.errors, errors);
+    }
+    QCOMPARE(line.data.exchangeState, stateAfter);
+}
+
+void ExchangeTest::timeoutInEachState_data()
+{
+    QTest::addColumn<ExchangeState>("state");
+    QTest::addColumn<ExchangeState>("stateAfter");
+    QTest::addColumn<bool>("errorBox");
+
+    QTest::newRow("Idle") << ExchangeState::Idle << ExchangeState::Idle << true;
+    QTest::newRow("LoadingDescriptions stays waiting")
+        << ExchangeState::LoadingDescriptions << ExchangeState::LoadingDescriptions << true;
+    QTest::newRow("NumberThenYear ends the two-step write")
+        << ExchangeState::NumberThenYear << ExchangeState::Idle << true;
+    QTest::newRow("Polling counts without a box")
+        << ExchangeState::Polling << ExchangeState::Polling << false;
+    QTest::newRow("DiscoverModbus ends the discovery")
+        << ExchangeState::DiscoverModbus << ExchangeState::Idle << true;
+}
+
+void ExchangeTest::timeoutInEachState()
+{
+    QFETCH(ExchangeState, state);
+    QFETCH(ExchangeState, stateAfter);
+    QFETCH(bool, errorBox);
+
+    EngineFixture line;
+    line.data.exchangeState = state;
+    line.send(TListComand::GetBright);
+    QTRY_VERIFY_WITH_TIMEOUT(!line.view.statuses.isEmpty(), kSettleMs);
+    QCOMPARE(line.view.errors.size(), errorBox ? 1 : 0);
+    QCOMPARE(line.data.exchangeState, stateAfter);
+    QCOMPARE(line.data.NoReplyCount, errorBox ? 0 : 1);
+}
+
+void ExchangeTest::pollingWithoutRepliesCountsBlanksAndGoesOn()
+{
+    EngineFixture line;
+    line.data.ParamEnabled = {true, false, true};
+    line.data.CurrentParam = 1;
+    line.data.exchangeState = ExchangeState::Polling;
+    line.send(TListComand::GetVal, bytes("01"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(line.data.NoReplyCount, 2, 3 * kSettleMs);
+    QCOMPARE(line.view.statuses.mid(0, 2),
+             (QStringList{ExchangeTexts::counted(ExchangeTexts::kNoReply, 1),
+                          ExchangeTexts::counted(ExchangeTexts::kNoReply, 2)}));
+    QCOMPARE(line.view.cleared.mid(0, 3), (QList<int>{1, 2, 3}));
+    QVERIFY(line.view.errors.isEmpty());
+    // Each missed poll moves on to the next enabled parameter.
+    QVERIFY(line.takeReceived().startsWith(withCrc("01004001") + withCrc("01004003")));
+}
+
+void ExchangeTest::discoveryFallsBackToModbusAndRestoresTheProtocol()
+{
+    EngineFixture line;
+    line.data.ProtocolMode = kProtocolNative;
+    line.data.CurrentQuery.Adr = 7;
+    line.engine->StartDiscovery();
+    QCOMPARE(line.data.CurrentQuery.Adr, uint16_t(7));
+
+    QTRY_COMPARE_WITH_TIMEOUT(line.view.errors, QStringList{ExchangeTexts::kNoReply},
+                              2 * kSettleMs);
+    QCOMPARE(line.takeReceived(), withCrc("FF77FF000000") + bytes("FF77FFFF000121FB"));
+    QCOMPARE(line.data.ProtocolMode, kProtocolNative);
+    QCOMPARE(line.data.exchangeState, ExchangeState::Idle);
+    QCOMPARE(line.data.CurrentQuery.Adr, uint16_t(7));
+    QCOMPARE(line.view.statuses, QStringList{ExchangeTexts::kNoReply});
+}
+
+void ExchangeTest::haltWhileAwaitingStillDecodesALateReply()
+{
+    EngineFixture line;
+    line.send(TListComand::GetBright);
+    line.engine->HaltExchange();
+    QTest::qWait(800);
+    QVERIFY(line.view.errors.isEmpty());
+    QVERIFY(line.data.AwaitingReply);
+    line.peer.write(kBrightReply);
+    QTRY_COMPARE(line.view.replies, QByteArrayList{kBrightReply});
+}
+
+void ExchangeTest::requestSentWhileAPassRunsIsNotLost()
+{
+    EngineFixture line;
+    // While the worker waits for the error box, the operator sends another request and its
+    // reply arrives; the box is modal, so events go on as in a real one.
+    line.view.onError = [&line] {
+        line.view.onError = nullptr;
+        line.send(TListComand::GetBright);
+        line.peer.write(kBrightReply);
+        QTest::qWait(300);
+    };
+    line.send(TListComand::GetBright);
+    QTRY_COMPARE_WITH_TIMEOUT(line.view.replies, QByteArrayList{kBrightReply}, kSettleMs);
+    QCOMPARE(line.view.errors, QStringList{ExchangeTexts::kNoReply});
+}
+
+void ExchangeTest::roundTripWithTheSimulator_data()
+{
+    QTest::addColumn<uint8_t>("protocol");
+    QTest::newRow("native") << kProtocolNative;
+    QTest::newRow("Modbus") << kProtocolModbus;
+}
+
+void ExchangeTest::roundTripWithTheSimulator()
+{
+    QFETCH(uint8_t, protocol);
+    IndicatorSimulator simulator;
+    QVERIFY2(simulator.start(), qPrintable(simulator.errorString()));
+    simulator.setProtocol(protocol);
+    DeviceState state = simulator.state();
+    state.brightness = 2;
+    simulator.setState(state);
+
+    EngineFixture line(simulator.portPath());
+    line.data.ProtocolMode = protocol;
+    line.send(TListComand::GetBright);
+    // Either way the interpreter gets the native reply.
+    QTRY_COMPARE(line.view.replies, QByteArrayList{kBrightReply});
+    QCOMPARE(line.data.RequestCount, 1);
+}
+
+void ExchangeTest::cancelledStepNeverRunsAndTheWorkerReturns()
+{
+    QObject mainContext;
+    MainThreadCaller caller(&mainContext);
+    bool ran = false;
+    bool result = true;
+    std::thread worker([&] { result = caller.call([&ran] { ran = true; }); });
+    // The step is queued on this thread, which does not run it before cancelling.
+    QThread::msleep(100);
+    caller.cancel();
+    worker.join();
+    QCoreApplication::processEvents();
+    QVERIFY(!result);
+    QVERIFY(!ran);
+    QVERIFY(!caller.call([&ran] { ran = true; }));
+}
+
+void ExchangeTest::engineEndsRightAfterAWakeUp()
+{
+    auto line = std::make_unique<EngineFixture>();
+    line->send(TListComand::GetBright);
+    line->peer.write(kBrightReply);
+    QTRY_VERIFY(!line->data.AwaitingReply);
+    // The worker is busy with the reply or waits for its step: ending must not hang.
+    line->engine.reset();
+}
+
+QTEST_MAIN(ExchangeTest)
+#include "tst_exchange.moc"
