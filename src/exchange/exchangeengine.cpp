@@ -195,8 +195,8 @@ void ExchangeEngine::decmb()
 
 void ExchangeEngine::Update()
 {
-    if (m_interpreter)
-        m_interpreter->Update();
+    if (m_replyHandler)
+        m_replyHandler->Update();
 }
 
 void ExchangeEngine::MBer()

@@ -10,7 +10,7 @@
 #include <functional>
 
 class ExchangeView;
-class ReplyInterpreter;
+class ReplyHandler;
 class SerialPort;
 
 // One transaction at a time on the serial line: sends the current request, collects the reply,
@@ -28,7 +28,7 @@ public:
                    QObject *parent = nullptr);
     ~ExchangeEngine() override;
 
-    void setInterpreter(ReplyInterpreter *interpreter) { m_interpreter = interpreter; }
+    void setReplyHandler(ReplyHandler *handler) { m_replyHandler = handler; }
 
     // Disarms both timers and parks the worker; AwaitingReply and the state stay as they are.
     void HaltExchange();
@@ -83,7 +83,7 @@ private:
     ExchangeData &m_data;
     SerialPort &m_port;
     ExchangeView &m_view;
-    ReplyInterpreter *m_interpreter = nullptr;
+    ReplyHandler *m_replyHandler = nullptr;
     QTimer m_timerOut;
     QTimer m_timerRepeat;
     PortQueue m_queue;

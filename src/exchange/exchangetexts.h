@@ -11,6 +11,17 @@ inline const QString kChecksumErrorBox = QStringLiteral("Ошибка контр
 inline const QString kNoSuchParameter = QStringLiteral("Несуществующий параметр");
 inline const QString kBadParameterValue = QStringLiteral("Неверное значение параметра");
 inline const QString kHardwareProtection = QStringLiteral("Аппаратная защита");
+inline const QString kSuccess = QStringLiteral("Операция выполнена успешно");
+inline const QString kNumberLocked = QStringLiteral("Невозможно изменить номер");
+inline const QString kBadFactoryNumber = QStringLiteral("Неверно задан заводской номер");
+
+// "Сетевой адрес найденого прибора: <address>    Протокол: <KS|MB>"
+inline QString foundDevice(int address, bool modbus)
+{
+    return QStringLiteral("Сетевой адрес найденого прибора: %1    Протокол: %2")
+        .arg(address)
+        .arg(modbus ? QStringLiteral("MB") : QStringLiteral("KS"));
+}
 
 // "<text> (<count>)", the running count shown while polling.
 inline QString counted(const QString &text, int count)

@@ -17,10 +17,11 @@ public:
     virtual int pollingInterval() const = 0;
 };
 
-// Judges one complete reply (native layout in the reply buffer) on the main thread.
-class ReplyInterpreter
+// Judges one complete reply (native layout in the reply buffer) on the main thread: the reply
+// interpreter, or a stand-in in tests.
+class ReplyHandler
 {
 public:
-    virtual ~ReplyInterpreter() = default;
+    virtual ~ReplyHandler() = default;
     virtual void Update() = 0;
 };

@@ -55,9 +55,30 @@ public:
     static void EnumComPorts(QStringList &list);
 
 signals:
-    // Bytes were added to the receive queue (delivered on the owner's thread, never from inside
-    // one of this class's own calls).
+    // Bytes were added to the receive queue; count is the number now waiting. Delivered on the
+    // owner's thread, never from inside one of this class's own calls.
     void rxChar(int count);
     // The open port went away (adapter pulled out): it has been closed; emitted once per loss.
     void portLost(const QString &text);
+
+private:
+    // Lost: the device went away; the port is still to be closed and the loss reported.
+    enum class State { Closed, Open, Lost };
+
+    void requireOpen() const;
+    void refuseWhileOpen() const;
+    void closePort();
+    void onReadyRead();
+    void onLineFailed();
+    void dropLostPort();
+    void notifyReceived();
+
+    QSerialPort *m_port;
+    QString m_portName;
+    qint32 m_baudRate = 9600;
+    State m_state = State::Closed;
+    bool m_rxNotifyQueued = false;
+
+    mutable QMutex m_rxMutex;
+    QByteArray m_rx; // guarded by m_rxMutex
 };

@@ -13,7 +13,7 @@
 #include <memory>
 
 // Records what the engine shows; stands in for the window and the reply interpreter.
-class RecordingView : public ExchangeView, public ReplyInterpreter
+class RecordingView : public ExchangeView, public ReplyHandler
 {
 public:
     explicit RecordingView(const ExchangeData &data)
@@ -67,7 +67,7 @@ public:
         port.setBaudRate(115200);
         port.Open();
         engine = std::make_unique<ExchangeEngine>(data, port, view);
-        engine->setInterpreter(&view);
+        engine->setReplyHandler(&view);
     }
 
     void send(TListComand command, const QByteArray &pushed = {}, uint16_t address = 1)

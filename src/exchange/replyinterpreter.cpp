@@ -1,0 +1,251 @@
+#include "replyinterpreter.h"
+
+#include "cp1251.h"
+#include "crc.h"
+#include "exchangeengine.h"
+#include "exchangetexts.h"
+#include "floatcodec.h"
+#include "replyview.h"
+#include "units.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace {
+
+constexpr uint8_t kGetParCode = 0x41;
+constexpr uint8_t kStatusNoSuchParameter = 2;
+constexpr uint8_t kStatusNumberLocked = 10;
+constexpr int kInfoLength = 64;
+constexpr int kScaleDigits = 8;
+
+bool isParam(int param)
+{
+    return param >= 1 && param <= kParameterCount;
+}
+
+} // namespace
+
+QString ReplyInterpreter::formatScale(double value, uint8_t decimalCode)
+{
+    const int decimals = std::max(0, 3 - int(decimalCode));
+    if (std::abs(value) >= std::pow(10.0, kScaleDigits) || !std::isfinite(value))
+        return QLocale::c().toString(value, 'g', kScaleDigits);
+    // Digits beyond the eighth significant one show as zeros.
+    const double rounded = QLocale::c().toDouble(QLocale::c().toString(value, 'g', kScaleDigits));
+    return QLocale::c().toString(rounded, 'f', decimals);
+}
+
+uint16_t ReplyInterpreter::frameAddress() const
+{
+    return uint16_t(m_data.replyBuffer[0] | m_data.replyBuffer[1] << 8);
+}
+
+void ReplyInterpreter::Update()
+{
+    // Later steps may already have replaced the request; the reply keeps its own length.
+    const int length = m_data.CurrentQuery.LengthIn;
+    if (crc(m_data.replyBuffer.data(), uint16_t(length)) != 0) {
+        reportChecksumError();
+        appendToMemo(length);
+        return;
+    }
+    m_view.ShowStatus(ExchangeTexts::kSuccess);
+    showValues();
+    writeYearAfterNumber();
+    showPolledReading();
+    if (continueReadingsSetup())
+        return;
+    takeDiscoveryResult();
+    takeProtocolSwitch();
+    reportDeviceStatus();
+    appendToMemo(length);
+}
+
+void ReplyInterpreter::reportChecksumError()
+{
+    switch (m_data.exchangeState) {
+    case ExchangeState::Polling:
+        m_engine.RepeatQueryCRC();
+        return;
+    case ExchangeState::DiscoverNative:
+    case ExchangeState::DiscoverModbus:
+        // A garbled discovery reply ends the discovery as a missing one does.
+        m_data.ProtocolMode = m_data.SavedProtocol;
+        m_data.exchangeState = ExchangeState::Idle;
+        break;
+    case ExchangeState::NumberThenYear:
+        // The number may not have been written: never write the year after some later reply.
+        m_data.exchangeState = ExchangeState::Idle;
+        break;
+    default:
+        break;
+    }
+    m_view.ShowStatus(ExchangeTexts::kChecksumError);
+    m_view.ShowError(ExchangeTexts::kChecksumErrorBox);
+}
+
+void ReplyInterpreter::showValues()
+{
+    switch (m_data.CurrentQuery.FName) {
+    case TListComand::GetAdr:
+        m_view.showAddress(QString::number(frameAddress()));
+        break;
+    case TListComand::GetBright:
+        m_view.showBrightness(dataByte(0) % 3);
+        break;
+    case TListComand::GetPar:
+        if (m_data.exchangeState != ExchangeState::LoadingDescriptions) {
+            const int unit = dataByte(4);
+            m_view.showParameter(unitName(unit).isEmpty() ? -1 : unit - 1,
+                                 formatScale(decodeFloat(&m_data.replyBuffer[3]), dataByte(5)));
+        }
+        break;
+    case TListComand::GetInfo: {
+        const uint8_t *text = &m_data.replyBuffer[3];
+        const int shown = int(std::find(text, text + kInfoLength, 0) - text);
+        m_view.showInfo(decodeCp1251(text, shown));
+        break;
+    }
+    case TListComand::GetYear: {
+        const QString year = QStringLiteral("%1").arg(dataByte(0), 2, 10, QLatin1Char('0'));
+        const QString serial =
+            QStringLiteral("%1").arg(dataByte(1) * 256 + dataByte(2), 4, 10, QLatin1Char('0'));
+        m_view.showFactoryNumber(year + serial, QStringLiteral("20") + year,
+                                 QString::number(dataByte(3)));
+        break;
+    }
+    case TListComand::GetUst2:
+        m_view.showSetpoint(2, QString::number(int8_t(dataByte(0))));
+        break;
+    case TListComand::GetUst1:
+        m_view.showSetpoint(1, QString::number(int8_t(dataByte(0))));
+        break;
+    case TListComand::GetMode:
+        m_view.showAnalogLevel(dataByte(0));
+        break;
+    default:
+        break;
+    }
+}
+
+void ReplyInterpreter::writeYearAfterNumber()
+{
+    if (m_data.exchangeState != ExchangeState::NumberThenYear)
+        return;
+    m_data.exchangeState = ExchangeState::Idle;
+    bool ok = false;
+    const int year = m_view.factoryNumberText().left(2).toInt(&ok);
+    if (!ok) {
+        // The operator changed the number meanwhile; the year cannot be taken from it.
+        showBoth(ExchangeTexts::kBadFactoryNumber);
+        return;
+    }
+    send(TListComand::SetYearMB, {uint8_t(year & 0xFF), uint8_t(year >> 8 & 0xFF)});
+}
+
+void ReplyInterpreter::showPolledReading()
+{
+    if (m_data.exchangeState != ExchangeState::Polling ||
+        m_data.CurrentQuery.FName != TListComand::GetVal)
+        return;
+    const int param = m_data.CurrentParam;
+    const uint8_t decimalCode = isParam(param) ? m_data.ParamFormat[param - 1].DecimalCode : 0;
+    m_view.ShowReading(param, decimalCode, decodeFloat(&m_data.replyBuffer[3]));
+    m_engine.armRepeatTimer();
+}
+
+bool ReplyInterpreter::continueReadingsSetup()
+{
+    if (m_data.exchangeState != ExchangeState::LoadingDescriptions ||
+        m_data.CurrentQuery.Code != kGetParCode || dataByte(6) == kStatusNoSuchParameter)
+        return false;
+    const int param = m_data.CurrentParam;
+    if (isParam(param)) {
+        m_data.ParamFormat[param - 1] = {dataByte(5), dataByte(4)};
+        m_view.showUnit(param, unitName(dataByte(4)));
+    }
+    if (NextParameter(m_data)) {
+        m_data.exchangeState = ExchangeState::Polling;
+        m_data.CurrentParam = 0;
+        NextParameter(m_data);
+        send(TListComand::GetVal, {m_data.CurrentParam});
+        return true;
+    }
+    send(TListComand::GetPar, {m_data.CurrentParam});
+    return false;
+}
+
+void ReplyInterpreter::takeDiscoveryResult()
+{
+    if (m_data.CurrentQuery.FName != TListComand::GetTypeProt)
+        return;
+    const uint16_t address = frameAddress();
+    const bool modbus = dataByte(1) != 0;
+    m_view.ShowStatus(ExchangeTexts::foundDevice(address, modbus));
+    m_data.ProtocolMode = modbus ? kProtocolModbus : kProtocolNative;
+    m_view.UpdateTitle();
+    m_view.showFoundAddress(QString::number(address));
+    m_data.CurrentQuery.Adr = address;
+    m_data.exchangeState = ExchangeState::Idle;
+    m_view.enableProtocolSwitch(true);
+}
+
+void ReplyInterpreter::takeProtocolSwitch()
+{
+    if (m_data.CurrentQuery.FName != TListComand::SetTypeProt)
+        return;
+    m_data.ProtocolMode = m_data.isModbus() ? kProtocolNative : kProtocolModbus;
+    m_view.UpdateTitle();
+    m_view.enableProtocolSwitch(false);
+}
+
+void ReplyInterpreter::reportDeviceStatus()
+{
+    // Modbus replies carry no status byte; the device answers with an exception instead.
+    if (m_data.isModbus())
+        return;
+    switch (m_data.CurrentQuery.FName) {
+    case TListComand::SetYear:
+        if (dataByte(0) == kStatusNumberLocked)
+            showBoth(ExchangeTexts::kNumberLocked);
+        break;
+    case TListComand::GetPar:
+        if (dataByte(6) == kStatusNoSuchParameter) {
+            showBoth(ExchangeTexts::kNoSuchParameter);
+            m_data.exchangeState = ExchangeState::Idle;
+        }
+        break;
+    case TListComand::GetVal:
+        if (dataByte(4) == kStatusNoSuchParameter)
+            showBoth(ExchangeTexts::kNoSuchParameter);
+        break;
+    default:
+        break;
+    }
+}
+
+void ReplyInterpreter::appendToMemo(int length)
+{
+    QStringList lines;
+    for (int i = 0; i < length; ++i)
+        lines << QString::number(m_data.replyBuffer[i]);
+    lines << QStringLiteral("  ");
+    m_view.appendMemo(lines);
+}
+
+void ReplyInterpreter::send(TListComand command, std::initializer_list<uint8_t> bytes)
+{
+    TQuery &query = m_data.CurrentQuery;
+    query.SetName(command);
+    for (uint8_t byte : bytes)
+        query.Push(byte);
+    query.Query();
+}
+
+void ReplyInterpreter::showBoth(const QString &text)
+{
+    m_view.ShowStatus(text);
+    m_view.ShowError(text);
+}

@@ -1,0 +1,229 @@
+#include "serialport.h"
+
+#include "porttexts.h"
+
+#include <QDeadlineTimer>
+#include <QMutexLocker>
+#include <QSerialPort>
+#include <QSerialPortInfo>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kWriteMsPerByte = 100;
+constexpr int kWriteBaseMs = 1000;
+
+QString openFailureText(QSerialPort::SerialPortError error)
+{
+    switch (error) {
+    case QSerialPort::PermissionError:
+    case QSerialPort::OpenError:
+        return PortTexts::kBusy;
+    case QSerialPort::UnsupportedOperationError:
+        return PortTexts::kLineSettingsFailed;
+    default:
+        return PortTexts::kNotFound;
+    }
+}
+
+// A vanished device shows up as one of these; on Linux a read error repeats without end while the
+// descriptor stays open, so either means the port is gone.
+bool meansPortLost(QSerialPort::SerialPortError error)
+{
+    return error == QSerialPort::ReadError || error == QSerialPort::ResourceError;
+}
+
+} // namespace
+
+PortError::PortError(const QString &text)
+    : std::runtime_error(text.toStdString())
+    , m_text(text)
+{}
+
+SerialPort::SerialPort(QObject *parent)
+    : QObject(parent)
+    , m_port(new QSerialPort(this))
+{
+    m_port->setDataBits(QSerialPort::Data8);
+    m_port->setParity(QSerialPort::NoParity);
+    m_port->setStopBits(QSerialPort::OneStop);
+    m_port->setFlowControl(QSerialPort::NoFlowControl);
+    connect(m_port, &QSerialPort::readyRead, this, &SerialPort::onReadyRead);
+    connect(m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+        if (meansPortLost(error))
+            onLineFailed();
+    });
+}
+
+SerialPort::~SerialPort()
+{
+    closePort();
+}
+
+void SerialPort::setPort(const QString &name)
+{
+    refuseWhileOpen();
+    m_portName = name;
+}
+
+QString SerialPort::port() const
+{
+    return m_portName;
+}
+
+void SerialPort::setBaudRate(qint32 baudRate)
+{
+    refuseWhileOpen();
+    m_baudRate = baudRate;
+}
+
+qint32 SerialPort::baudRate() const
+{
+    return m_baudRate;
+}
+
+void SerialPort::Open()
+{
+    if (m_state == State::Open)
+        return;
+    closePort();
+    if (m_portName.isEmpty())
+        throw PortError(PortTexts::kNotFound);
+    m_port->setPortName(m_portName);
+    m_port->setBaudRate(m_baudRate);
+    if (!m_port->open(QIODevice::ReadWrite))
+        throw PortError(openFailureText(m_port->error()));
+    // Pseudo-terminals and some adapters have no modem lines; the line works without them.
+    m_port->setDataTerminalReady(true);
+    m_port->setRequestToSend(true);
+    m_state = State::Open;
+}
+
+void SerialPort::Close()
+{
+    closePort();
+}
+
+bool SerialPort::isOpen() const
+{
+    return m_state == State::Open;
+}
+
+void SerialPort::ClearBuffer(bool input, bool output)
+{
+    requireOpen();
+    QSerialPort::Directions directions;
+    if (input) {
+        QMutexLocker lock(&m_rxMutex);
+        m_rx.clear();
+        directions |= QSerialPort::Input;
+    }
+    if (output)
+        directions |= QSerialPort::Output;
+    if (directions && !m_port->clear(directions))
+        throw PortError(PortTexts::kPurgeFailed);
+}
+
+void SerialPort::Write(const uint8_t *data, int count)
+{
+    requireOpen();
+    if (count <= 0)
+        return;
+    const QDeadlineTimer deadline(kWriteMsPerByte * qint64(count) + kWriteBaseMs);
+    if (m_port->write(reinterpret_cast<const char *>(data), count) != count)
+        throw PortError(PortTexts::kWriteFailed);
+    while (m_port->bytesToWrite() > 0) {
+        if (!m_port->waitForBytesWritten(int(deadline.remainingTime())))
+            throw PortError(PortTexts::kWriteFailed);
+    }
+}
+
+int SerialPort::InBufCount() const
+{
+    QMutexLocker lock(&m_rxMutex);
+    return int(m_rx.size());
+}
+
+int SerialPort::Read(uint8_t *buffer, int count)
+{
+    QMutexLocker lock(&m_rxMutex);
+    const int taken = int(std::min<qsizetype>(std::max(count, 0), m_rx.size()));
+    std::copy_n(m_rx.constData(), taken, buffer);
+    m_rx.remove(0, taken);
+    return taken;
+}
+
+void SerialPort::EnumComPorts(QStringList &list)
+{
+    list.clear();
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+        list.append(info.portName());
+    list.sort();
+}
+
+void SerialPort::requireOpen() const
+{
+    if (m_state != State::Open)
+        throw PortError(PortTexts::kNotOpen);
+}
+
+void SerialPort::refuseWhileOpen() const
+{
+    if (m_state == State::Open)
+        throw PortError(PortTexts::kChangeWhileOpen);
+}
+
+void SerialPort::closePort()
+{
+    // Set first: closing a vanished device raises errors of its own, which must not count as a
+    // loss.
+    m_state = State::Closed;
+    if (m_port->isOpen())
+        m_port->close();
+    QMutexLocker lock(&m_rxMutex);
+    m_rx.clear();
+}
+
+void SerialPort::onReadyRead()
+{
+    const QByteArray bytes = m_port->readAll();
+    if (bytes.isEmpty())
+        return;
+    {
+        QMutexLocker lock(&m_rxMutex);
+        m_rx.append(bytes);
+    }
+    // Queued, so that a caller inside Write can purge, write and arm its time-out before any
+    // received-data handler runs; bytes arriving meanwhile share the one notification.
+    if (!m_rxNotifyQueued) {
+        m_rxNotifyQueued = true;
+        QMetaObject::invokeMethod(this, &SerialPort::notifyReceived, Qt::QueuedConnection);
+    }
+}
+
+void SerialPort::notifyReceived()
+{
+    m_rxNotifyQueued = false;
+    const int count = InBufCount();
+    if (count > 0)
+        emit rxChar(count);
+}
+
+void SerialPort::onLineFailed()
+{
+    if (m_state != State::Open)
+        return;
+    // The error may come from inside QSerialPort's own read or write; closing it there is not
+    // safe, so the close follows from the event loop and the repeats until then are ignored.
+    m_state = State::Lost;
+    QMetaObject::invokeMethod(this, &SerialPort::dropLostPort, Qt::QueuedConnection);
+}
+
+void SerialPort::dropLostPort()
+{
+    if (m_state != State::Lost)
+        return;
+    closePort();
+    emit portLost(PortTexts::kReadFailed);
+}

@@ -1,0 +1,352 @@
+#include "enginefixture.h"
+#include "exchangetexts.h"
+#include "framehex.h"
+#include "replyinterpreter.h"
+#include "replyview.h"
+
+#include <QTest>
+
+using framehex::bytes;
+using framehex::withCrc;
+
+Q_DECLARE_METATYPE(ExchangeState)
+
+namespace {
+
+// Logs every call as one line, so a test compares what the window was told, in order.
+class LoggingReplyView : public ReplyView
+{
+public:
+    void ShowStatus(const QString &text) override { log << "status " + text; }
+    void ShowError(const QString &text) override { log << "error " + text; }
+    void UpdateTitle() override { log << "title"; }
+    void showAddress(const QString &address) override { log << "Edit2 " + address; }
+    void showBrightness(int position) override { log << QString("TrackBar1 %1").arg(position); }
+    void showParameter(int unitIndex, const QString &scale) override
+    {
+        log << QString("ei1 %1 Edit7 %2").arg(unitIndex).arg(scale);
+    }
+    void showInfo(const QString &text) override { log << "Edit9 [" + text + "]"; }
+    void showFactoryNumber(const QString &number, const QString &year,
+                           const QString &count) override
+    {
+        log << QString("Edit3 %1 Edit4 %2 Edit5 %3").arg(number, year, count);
+    }
+    void showSetpoint(int which, const QString &percent) override
+    {
+        log << QString("setpoint%1 %2").arg(which).arg(percent);
+    }
+    void showAnalogLevel(int index) override { log << QString("ComboBox1 %1").arg(index); }
+    QString factoryNumberText() const override { return factoryNumber; }
+    void appendMemo(const QStringList &lines) override { memo << lines; }
+    void ShowReading(int param, uint8_t decimalCode, double value) override
+    {
+        log << QString("reading %1 d%2 %3").arg(param).arg(decimalCode).arg(value);
+    }
+    void showUnit(int param, const QString &unit) override
+    {
+        log << QString("Label%1 %2").arg(param).arg(unit);
+    }
+    void showFoundAddress(const QString &address) override { log << "EditAdr " + address; }
+    void enableProtocolSwitch(bool enabled) override
+    {
+        log << QString("BitBtn23 %1").arg(enabled ? "on" : "off");
+    }
+
+    QStringList log;
+    QStringList memo;
+    QString factoryNumber = QStringLiteral("170042");
+};
+
+} // namespace
+
+class ReplyInterpreterTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void decodesRepliesForTheParametersPage_data();
+    void decodesRepliesForTheParametersPage();
+    void checksumErrorIsReportedByState_data();
+    void checksumErrorIsReportedByState();
+    void discoveryResultAndProtocolSwitch();
+    void nativeStatusCodes_data();
+    void nativeStatusCodes();
+    void factoryNumberOverModbusWritesTheYearNext();
+    void readingsSetupThenPolling();
+    void memoListsTheReplyBytes();
+    void formatsTheScale_data();
+    void formatsTheScale();
+
+private:
+    struct Setup
+    {
+        EngineFixture line;
+        LoggingReplyView view;
+        ReplyInterpreter interpreter{line.data, *line.engine, view};
+
+        Setup() { line.data.CurrentQuery.Adr = 1; }
+
+        // Puts a native reply (CRC added) into the reply buffer as the worker would.
+        void reply(TListComand command, const QByteArray &frame)
+        {
+            line.data.CurrentQuery.SetName(command);
+            line.data.CurrentQuery.LengthIn = uint8_t(frame.size());
+            std::copy(frame.begin(), frame.end(), line.data.replyBuffer.begin());
+            interpreter.Update();
+        }
+    };
+};
+
+void ReplyInterpreterTest::decodesRepliesForTheParametersPage_data()
+{
+    QTest::addColumn<TListComand>("command");
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<QStringList>("shown");
+
+    const QString ok = "status " + ExchangeTexts::kSuccess;
+    QTest::newRow("GetAdr") << TListComand::GetAdr << withCrc("2C0141")
+                            << QStringList{ok, "Edit2 300"};
+    QTest::newRow("GetBright 5 -> 2")
+        << TListComand::GetBright << withCrc("01004305") << QStringList{ok, "TrackBar1 2"};
+    QTest::newRow("GetPar 173.2 V") << TListComand::GetPar << withCrc("010041432D3333010200")
+                                    << QStringList{ok, "ei1 0 Edit7 173.2"};
+    QTest::newRow("GetPar unit 0") << TListComand::GetPar << withCrc("01004142C80000000300")
+                                   << QStringList{ok, "ei1 -1 Edit7 100"};
+    QTest::newRow("GetYear") << TListComand::GetYear
+                             << withCrc("0100440500"
+                                        "2A03")
+                             << QStringList{ok, "Edit3 050042 Edit4 2005 Edit5 3"};
+    QTest::newRow("GetYear serial 12345") << TListComand::GetYear
+                                          << withCrc("010044053039"
+                                                     "03")
+                                          << QStringList{ok, "Edit3 0512345 Edit4 2005 Edit5 3"};
+    QTest::newRow("GetUst1 136") << TListComand::GetUst1 << withCrc("01004688")
+                                 << QStringList{ok, "setpoint1 -120"};
+    QTest::newRow("GetUst2 255") << TListComand::GetUst2 << withCrc("010047FF")
+                                 << QStringList{ok, "setpoint2 -1"};
+    QTest::newRow("GetMode") << TListComand::GetMode << withCrc("01006101")
+                             << QStringList{ok, "ComboBox1 1"};
+    const QByteArray abc = QByteArray("ABC").toHex();
+    QTest::newRow("GetInfo trailing spaces")
+        << TListComand::GetInfo << withCrc("010045" + abc + QByteArray(61, ' ').toHex())
+        << QStringList{ok, "Edit9 [ABC" + QString(61, ' ') + "]"};
+    QTest::newRow("GetInfo ends at a zero")
+        << TListComand::GetInfo << withCrc("010045" + abc + QByteArray(61, 0).toHex())
+        << QStringList{ok, "Edit9 [ABC]"};
+    QTest::newRow("GetInfo Windows-1251")
+        << TListComand::GetInfo
+        << withCrc("010045" + QByteArray("CFF0E8E1EEF0") + QByteArray(58, 0).toHex())
+        << QStringList{ok, "Edit9 [Прибор]"};
+    QTest::newRow("write acknowledged")
+        << TListComand::SetBright << withCrc("01000300") << QStringList{ok};
+}
+
+void ReplyInterpreterTest::decodesRepliesForTheParametersPage()
+{
+    QFETCH(TListComand, command);
+    QFETCH(QByteArray, frame);
+    QFETCH(QStringList, shown);
+    Setup setup;
+    setup.reply(command, frame);
+    QCOMPARE(setup.view.log, shown);
+}
+
+void ReplyInterpreterTest::checksumErrorIsReportedByState_data()
+{
+    QTest::addColumn<ExchangeState>("state");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<ExchangeState>("stateAfter");
+    QTest::addColumn<uint8_t>("protocolAfter");
+
+    const QStringList boxed{"status " + ExchangeTexts::kChecksumError,
+                            "error " + ExchangeTexts::kChecksumErrorBox};
+    QTest::newRow("Idle") << ExchangeState::Idle << boxed << ExchangeState::Idle << kProtocolNative;
+    QTest::newRow("Polling counts")
+        << ExchangeState::Polling << QStringList{} << ExchangeState::Polling << kProtocolNative;
+    QTest::newRow("discovery ends, protocol restored")
+        << ExchangeState::DiscoverNative << boxed << ExchangeState::Idle << kProtocolModbus;
+    QTest::newRow("factory write ends")
+        << ExchangeState::NumberThenYear << boxed << ExchangeState::Idle << kProtocolNative;
+}
+
+void ReplyInterpreterTest::checksumErrorIsReportedByState()
+{
+    QFETCH(ExchangeState, state);
+    QFETCH(QStringList, shown);
+    QFETCH(ExchangeState, stateAfter);
+    QFETCH(uint8_t, protocolAfter);
+    Setup setup;
+    setup.line.data.exchangeState = state;
+    setup.line.data.SavedProtocol = kProtocolModbus;
+    QByteArray frame = withCrc("01004302");
+    frame[3] = 3;
+    setup.reply(TListComand::GetBright, frame);
+    QCOMPARE(setup.view.log, shown);
+    QCOMPARE(setup.line.data.exchangeState, stateAfter);
+    QCOMPARE(setup.line.data.ProtocolMode, protocolAfter);
+    if (state == ExchangeState::Polling) {
+        QCOMPARE(setup.line.data.CrcErrorCount, 1);
+        QCOMPARE(setup.line.view.statuses,
+                 QStringList{ExchangeTexts::counted(ExchangeTexts::kChecksumError, 1)});
+        QCOMPARE(setup.line.view.cleared, (QList<int>{1, 2, 3}));
+    }
+}
+
+void ReplyInterpreterTest::discoveryResultAndProtocolSwitch()
+{
+    Setup setup;
+    ExchangeData &data = setup.line.data;
+    data.exchangeState = ExchangeState::DiscoverModbus;
+    data.ProtocolMode = kProtocolModbus;
+    setup.reply(TListComand::GetTypeProt, withCrc("2A00FF0000"));
+    QCOMPARE(setup.view.log, (QStringList{"status " + ExchangeTexts::kSuccess,
+                                          "status Сетевой адрес найденого прибора: 42    "
+                                          "Протокол: KS",
+                                          "title", "EditAdr 42", "BitBtn23 on"}));
+    QCOMPARE(data.ProtocolMode, kProtocolNative);
+    QCOMPARE(data.CurrentQuery.Adr, uint16_t(42));
+    QCOMPARE(data.exchangeState, ExchangeState::Idle);
+
+    setup.view.log.clear();
+    setup.reply(TListComand::SetTypeProt, withCrc("0000FE00"));
+    QCOMPARE(data.ProtocolMode, kProtocolModbus);
+    QCOMPARE(setup.view.log.mid(1), (QStringList{"title", "BitBtn23 off"}));
+}
+
+void ReplyInterpreterTest::nativeStatusCodes_data()
+{
+    QTest::addColumn<uint8_t>("protocol");
+    QTest::addColumn<TListComand>("command");
+    QTest::addColumn<ExchangeState>("state");
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<ExchangeState>("stateAfter");
+
+    const QString ok = "status " + ExchangeTexts::kSuccess;
+    const QStringList locked{ok, "status " + ExchangeTexts::kNumberLocked,
+                             "error " + ExchangeTexts::kNumberLocked};
+    const QString noSuch = ExchangeTexts::kNoSuchParameter;
+    QTest::newRow("SetYear refused")
+        << kProtocolNative << TListComand::SetYear << ExchangeState::Idle << withCrc("01000F0A")
+        << locked << ExchangeState::Idle;
+    QTest::newRow("SetYear in Modbus mode: no status")
+        << kProtocolModbus << TListComand::SetYear << ExchangeState::Idle << withCrc("01000F0A")
+        << QStringList{ok} << ExchangeState::Idle;
+    QTest::newRow("GetPar no such parameter ends the setup")
+        << kProtocolNative << TListComand::GetPar << ExchangeState::LoadingDescriptions
+        << withCrc("01004100000000000002")
+        << QStringList{ok, "status " + noSuch, "error " + noSuch} << ExchangeState::Idle;
+    QTest::newRow("GetVal no such parameter still draws")
+        << kProtocolNative << TListComand::GetVal << ExchangeState::Polling
+        << withCrc("0100403FC0000002")
+        << QStringList{ok, "reading 1 d2 1.5", "status " + noSuch, "error " + noSuch}
+        << ExchangeState::Polling;
+}
+
+void ReplyInterpreterTest::nativeStatusCodes()
+{
+    QFETCH(uint8_t, protocol);
+    QFETCH(TListComand, command);
+    QFETCH(ExchangeState, state);
+    QFETCH(QByteArray, frame);
+    QFETCH(QStringList, shown);
+    QFETCH(ExchangeState, stateAfter);
+    Setup setup;
+    ExchangeData &data = setup.line.data;
+    data.ProtocolMode = protocol;
+    data.exchangeState = state;
+    data.CurrentParam = 1;
+    data.ParamEnabled = {true, false, false};
+    data.ParamFormat[0].DecimalCode = 2;
+    setup.reply(command, frame);
+    QCOMPARE(setup.view.log, shown);
+    QCOMPARE(data.exchangeState, stateAfter);
+}
+
+void ReplyInterpreterTest::factoryNumberOverModbusWritesTheYearNext()
+{
+    Setup setup;
+    ExchangeData &data = setup.line.data;
+    data.ProtocolMode = kProtocolModbus;
+    data.exchangeState = ExchangeState::NumberThenYear;
+    setup.reply(TListComand::SetNumberOfProduce, withCrc("01003100"));
+    QCOMPARE(data.exchangeState, ExchangeState::Idle);
+    QCOMPARE(data.CurrentQuery.FName, TListComand::SetYearMB);
+    // Register 1010 := 17.
+    QCOMPARE(setup.line.takeReceived(), withCrc("010603F20011"));
+
+    // A number that no longer starts with a year: nothing is written, the operator is told.
+    data.exchangeState = ExchangeState::NumberThenYear;
+    setup.view.factoryNumber = QStringLiteral("AB0042");
+    setup.view.log.clear();
+    setup.reply(TListComand::SetNumberOfProduce, withCrc("01003100"));
+    QCOMPARE(setup.view.log.mid(1), (QStringList{"status " + ExchangeTexts::kBadFactoryNumber,
+                                                 "error " + ExchangeTexts::kBadFactoryNumber}));
+    QVERIFY(setup.line.takeReceived().isEmpty());
+    QCOMPARE(data.exchangeState, ExchangeState::Idle);
+}
+
+void ReplyInterpreterTest::readingsSetupThenPolling()
+{
+    Setup setup;
+    ExchangeData &data = setup.line.data;
+    data.ProtocolMode = kProtocolNative;
+    data.exchangeState = ExchangeState::LoadingDescriptions;
+    data.ParamEnabled = {true, false, true};
+    data.CurrentParam = 1;
+
+    setup.reply(TListComand::GetPar, withCrc("01004143480000"
+                                             "0102"
+                                             "00"));
+    QCOMPARE(setup.line.takeReceived(), withCrc("01004103"));
+    QCOMPARE(data.CurrentParam, uint8_t(3));
+    setup.reply(TListComand::GetPar, withCrc("01004143480000"
+                                             "0D01"
+                                             "00"));
+    QCOMPARE(setup.line.takeReceived(), withCrc("01004001"));
+    QCOMPARE(data.exchangeState, ExchangeState::Polling);
+    QCOMPARE(data.CurrentParam, uint8_t(1));
+    QCOMPARE(setup.view.log.filter("Label"), (QStringList{"Label1 V", "Label3 Hz"}));
+    QCOMPARE(data.ParamFormat[2].DecimalCode, uint8_t(1));
+    // The reply that starts the polling is not listed in the memo.
+    QCOMPARE(setup.view.memo.count("  "), 1);
+
+    setup.reply(TListComand::GetVal, withCrc("010040"
+                                             "42C80000"
+                                             "00"));
+    QCOMPARE(setup.view.log.last(), QStringLiteral("reading 1 d2 100"));
+    // The next poll follows after the polling interval.
+    QTRY_VERIFY(setup.line.received().startsWith(withCrc("01004003")));
+}
+
+void ReplyInterpreterTest::memoListsTheReplyBytes()
+{
+    Setup setup;
+    setup.reply(TListComand::GetBright, withCrc("01004302"));
+    QCOMPARE(setup.view.memo, (QStringList{"1", "0", "67", "2", "177", "41", "  "}));
+}
+
+void ReplyInterpreterTest::formatsTheScale_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimalCode");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("173.2 d2") << double(173.2f) << 2 << "173.2";
+    QTest::newRow("1000 d3") << 1000.0 << 3 << "1000";
+    QTest::newRow("1.5 d0") << 1.5 << 0 << "1.500";
+    QTest::newRow("code above 3: no decimals") << 12.75 << 7 << "13";
+    QTest::newRow("eight significant digits") << 1234567.875 << 0 << "1234567.900";
+    QTest::newRow("negative") << -0.25 << 1 << "-0.25";
+}
+
+void ReplyInterpreterTest::formatsTheScale()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimalCode);
+    QFETCH(QString, text);
+    QCOMPARE(ReplyInterpreter::formatScale(value, uint8_t(decimalCode)), text);
+}
+
+QTEST_MAIN(ReplyInterpreterTest)
+#include "tst_replyinterpreter.moc"
