@@ -3,9 +3,8 @@
 #include "exchangetexts.h"
 #include "exchangeview.h"
 #include "modbus.h"
+#include "replypass.h"
 #include "serialport.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -46,10 +45,11 @@ ExchangeEngine::ExchangeEngine(ExchangeData &data, SerialPort &port, ExchangeVie
     , m_data(data)
     , m_port(port)
     , m_view(view)
+    , m_steps(data, view, [this] { armRepeatTimer(); })
     , m_queue(port)
     , m_worker(
-          m_queue, data.replyBuffer, [this](Th1::Step step) { guarded([&] { (this->*step)(); }); },
-          this)
+          m_queue, data.replyBuffer,
+          [this](Th1::Step step) { guarded([&] { (m_steps.*step)(); }); }, this)
 {
     m_timerOut.setObjectName(QStringLiteral("Timer_Out"));
     m_timerOut.setInterval(kReplyTimeoutMs);
@@ -161,104 +161,4 @@ void ExchangeEngine::armRepeatTimer()
     const int interval = m_view.pollingInterval();
     if (interval > 0)
         m_timerRepeat.start(interval);
-}
-
-void ExchangeEngine::StartDiscovery()
-{
-    m_data.SavedProtocol = m_data.ProtocolMode;
-    m_data.exchangeState = ExchangeState::DiscoverNative;
-    m_data.ProtocolMode = kProtocolNative;
-    sendWithAddress(kDiscoveryAddress, TListComand::GetTypeProt);
-}
-
-void ExchangeEngine::startModbusDiscovery()
-{
-    m_data.exchangeState = ExchangeState::DiscoverModbus;
-    m_data.ProtocolMode = kProtocolModbus;
-    sendWithAddress(kDiscoveryAddress, TListComand::GetTypeProt);
-}
-
-void ExchangeEngine::sendWithAddress(uint16_t address, TListComand command)
-{
-    AddressOverride override(m_data.CurrentQuery, address);
-    m_data.CurrentQuery.SetName(command);
-    // Nothing is pushed: the data bytes of the frame go out as zeros.
-    std::fill_n(m_data.requestBuffer.begin() + 3, commandRow(command).lengthOut - 5, uint8_t(0));
-    m_data.CurrentQuery.Query();
-}
-
-void ExchangeEngine::decmb()
-{
-    convertModbusReply(m_data.CurrentQuery.FName, m_data.requestBuffer, m_data.replyBuffer,
-                       m_data.CurrentQuery.LengthIn);
-}
-
-void ExchangeEngine::Update()
-{
-    if (m_replyHandler)
-        m_replyHandler->Update();
-}
-
-void ExchangeEngine::MBer()
-{
-    const uint8_t code = m_data.replyBuffer[2];
-    QString text;
-    if (code == kExceptionIllegalAddress && m_data.CurrentQuery.FName == TListComand::GetPar)
-        text = ExchangeTexts::kNoSuchParameter;
-    else if (code == kExceptionIllegalValue)
-        text = ExchangeTexts::kBadParameterValue;
-    else if (code == kExceptionWriteProtected)
-        text = ExchangeTexts::kHardwareProtection;
-    else
-        return;
-    m_data.exchangeState = ExchangeState::Idle;
-    m_view.ShowStatus(text);
-    m_view.ShowError(text);
-}
-
-void ExchangeEngine::noReply()
-{
-    switch (m_data.exchangeState) {
-    case ExchangeState::DiscoverNative:
-        startModbusDiscovery();
-        break;
-    case ExchangeState::Polling:
-        RepeatQuery();
-        break;
-    default:
-        thrErrBox();
-        break;
-    }
-}
-
-void ExchangeEngine::RepeatQuery()
-{
-    countAndRepeat(m_data.NoReplyCount, ExchangeTexts::kNoReply);
-}
-
-void ExchangeEngine::RepeatQueryCRC()
-{
-    countAndRepeat(m_data.CrcErrorCount, ExchangeTexts::kChecksumError);
-}
-
-void ExchangeEngine::countAndRepeat(int &counter, const QString &text)
-{
-    ++counter;
-    m_view.ShowStatus(ExchangeTexts::counted(text, counter));
-    for (int param = 1; param <= kParameterCount; ++param)
-        m_view.ClearReading(param);
-    armRepeatTimer();
-}
-
-void ExchangeEngine::thrErrBox()
-{
-    if (m_data.exchangeState == ExchangeState::DiscoverModbus) {
-        m_data.ProtocolMode = m_data.SavedProtocol;
-        m_data.exchangeState = ExchangeState::Idle;
-    }
-    // A factory-number write whose first step went unanswered must not write the year later.
-    if (m_data.exchangeState == ExchangeState::NumberThenYear)
-        m_data.exchangeState = ExchangeState::Idle;
-    m_view.ShowStatus(ExchangeTexts::kNoReply);
-    m_view.ShowError(ExchangeTexts::kNoReply);
 }

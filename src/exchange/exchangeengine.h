@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exchangedata.h"
+#include "exchangesteps.h"
 #include "replypass.h"
 #include "th1.h"
 
@@ -15,7 +16,7 @@ class SerialPort;
 
 // One transaction at a time on the serial line: sends the current request, collects the reply,
 // detects the time-out and has the worker hand the reply (or its absence) on.
-class ExchangeEngine : public QObject, public QuerySender, private PassSteps
+class ExchangeEngine : public QObject, public QuerySender
 {
     Q_OBJECT
 
@@ -28,18 +29,15 @@ public:
                    QObject *parent = nullptr);
     ~ExchangeEngine() override;
 
-    void setReplyHandler(ReplyHandler *handler) { m_replyHandler = handler; }
+    void setReplyHandler(ReplyHandler *handler) { m_steps.setReplyHandler(handler); }
+    ExchangeSteps &steps() { return m_steps; }
 
     // Disarms both timers and parks the worker; AwaitingReply and the state stay as they are.
     void HaltExchange();
     // At program end: halts, returns to Idle and ends the worker.
     void shutdown();
 
-    // Address and protocol discovery: the native try first; the Modbus try follows a time-out.
-    void StartDiscovery();
-
-    // Steps used by the reply interpreter (main thread).
-    void RepeatQueryCRC();
+    // Arms the polling pause with the operator's interval; 0 leaves it idle.
     void armRepeatTimer();
 
     // Runs an operator action; an error it raises ends it and is shown in an error box.
@@ -55,17 +53,6 @@ private:
     void onPortLost();
 
     void wakeWorker();
-    void sendWithAddress(uint16_t address, TListComand command);
-
-    // Steps of a worker pass, run on the main thread.
-    void decmb() override;
-    void Update() override;
-    void MBer() override;
-    void noReply() override;
-    void RepeatQuery();
-    void thrErrBox();
-    void startModbusDiscovery();
-    void countAndRepeat(int &counter, const QString &text);
 
     class PortQueue : public ReceiveQueue
     {
@@ -83,9 +70,9 @@ private:
     ExchangeData &m_data;
     SerialPort &m_port;
     ExchangeView &m_view;
-    ReplyHandler *m_replyHandler = nullptr;
     QTimer m_timerOut;
     QTimer m_timerRepeat;
+    ExchangeSteps m_steps;
     PortQueue m_queue;
     Th1 m_worker;
 };

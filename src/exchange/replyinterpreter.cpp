@@ -2,7 +2,7 @@
 
 #include "cp1251.h"
 #include "crc.h"
-#include "exchangeengine.h"
+#include "exchangesteps.h"
 #include "exchangetexts.h"
 #include "floatcodec.h"
 #include "replyview.h"
@@ -67,7 +67,7 @@ void ReplyInterpreter::reportChecksumError()
 {
     switch (m_data.exchangeState) {
     case ExchangeState::Polling:
-        m_engine.RepeatQueryCRC();
+        m_steps.RepeatQueryCRC();
         return;
     case ExchangeState::DiscoverNative:
     case ExchangeState::DiscoverModbus:
@@ -153,7 +153,7 @@ void ReplyInterpreter::showPolledReading()
     const int param = m_data.CurrentParam;
     const uint8_t decimalCode = isParam(param) ? m_data.ParamFormat[param - 1].DecimalCode : 0;
     m_view.ShowReading(param, decimalCode, decodeFloat(&m_data.replyBuffer[3]));
-    m_engine.armRepeatTimer();
+    m_steps.armRepeatTimer();
 }
 
 bool ReplyInterpreter::continueReadingsSetup()

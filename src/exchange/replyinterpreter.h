@@ -3,7 +3,7 @@
 #include "exchangedata.h"
 #include "exchangeview.h"
 
-class ExchangeEngine;
+class ExchangeSteps;
 class ReplyView;
 
 // Judges each complete reply: checks it, shows what it carries, and carries multi-step operations
@@ -12,9 +12,9 @@ class ReplyView;
 class ReplyInterpreter : public ReplyHandler
 {
 public:
-    ReplyInterpreter(ExchangeData &data, ExchangeEngine &engine, ReplyView &view)
+    ReplyInterpreter(ExchangeData &data, ExchangeSteps &steps, ReplyView &view)
         : m_data(data)
-        , m_engine(engine)
+        , m_steps(steps)
         , m_view(view)
     {}
 
@@ -41,6 +41,6 @@ private:
     void showBoth(const QString &text);
 
     ExchangeData &m_data;
-    ExchangeEngine &m_engine;
+    ExchangeSteps &m_steps;
     ReplyView &m_view;
 };

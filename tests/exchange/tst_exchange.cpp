@@ -188,7 +188,7 @@ void ExchangeTest::discoveryFallsBackToModbusAndRestoresTheProtocol()
     EngineFixture line;
     line.data.ProtocolMode = kProtocolNative;
     line.data.CurrentQuery.Adr = 7;
-    line.engine->StartDiscovery();
+    line.engine->steps().StartDiscovery();
     QCOMPARE(line.data.CurrentQuery.Adr, uint16_t(7));
 
     QTRY_COMPARE_WITH_TIMEOUT(line.view.errors, QStringList{ExchangeTexts::kNoReply},

@@ -83,7 +83,7 @@ private:
     {
         EngineFixture line;
         LoggingReplyView view;
-        ReplyInterpreter interpreter{line.data, *line.engine, view};
+        ReplyInterpreter interpreter{line.data, line.engine->steps(), view};
 
         Setup() { line.data.CurrentQuery.Adr = 1; }
 

@@ -1,0 +1,128 @@
+#include "exchangesteps.h"
+
+#include "exchangetexts.h"
+#include "exchangeview.h"
+#include "modbus.h"
+
+#include <algorithm>
+
+namespace {
+
+// Puts the previous request address back when a one-off request has been sent (or has failed).
+class AddressOverride
+{
+public:
+    AddressOverride(TQuery &query, uint16_t address)
+        : m_query(query)
+        , m_kept(query.Adr)
+    {
+        m_query.Adr = address;
+    }
+    ~AddressOverride() { m_query.Adr = m_kept; }
+
+private:
+    TQuery &m_query;
+    uint16_t m_kept;
+};
+
+} // namespace
+
+void ExchangeSteps::decmb()
+{
+    convertModbusReply(m_data.CurrentQuery.FName, m_data.requestBuffer, m_data.replyBuffer,
+                       m_data.CurrentQuery.LengthIn);
+}
+
+void ExchangeSteps::Update()
+{
+    if (m_replyHandler)
+        m_replyHandler->Update();
+}
+
+void ExchangeSteps::MBer()
+{
+    const uint8_t code = m_data.replyBuffer[2];
+    QString text;
+    if (code == kExceptionIllegalAddress && m_data.CurrentQuery.FName == TListComand::GetPar)
+        text = ExchangeTexts::kNoSuchParameter;
+    else if (code == kExceptionIllegalValue)
+        text = ExchangeTexts::kBadParameterValue;
+    else if (code == kExceptionWriteProtected)
+        text = ExchangeTexts::kHardwareProtection;
+    else
+        return;
+    m_data.exchangeState = ExchangeState::Idle;
+    m_view.ShowStatus(text);
+    m_view.ShowError(text);
+}
+
+void ExchangeSteps::noReply()
+{
+    switch (m_data.exchangeState) {
+    case ExchangeState::DiscoverNative:
+        startModbusDiscovery();
+        break;
+    case ExchangeState::Polling:
+        RepeatQuery();
+        break;
+    default:
+        thrErrBox();
+        break;
+    }
+}
+
+void ExchangeSteps::RepeatQuery()
+{
+    countAndRepeat(m_data.NoReplyCount, ExchangeTexts::kNoReply);
+}
+
+void ExchangeSteps::RepeatQueryCRC()
+{
+    countAndRepeat(m_data.CrcErrorCount, ExchangeTexts::kChecksumError);
+}
+
+void ExchangeSteps::countAndRepeat(int &counter, const QString &text)
+{
+    ++counter;
+    m_view.ShowStatus(ExchangeTexts::counted(text, counter));
+    for (int param = 1; param <= kParameterCount; ++param)
+        m_view.ClearReading(param);
+    m_armRepeatTimer();
+}
+
+void ExchangeSteps::thrErrBox()
+{
+    if (m_data.exchangeState == ExchangeState::DiscoverModbus) {
+        m_data.ProtocolMode = m_data.SavedProtocol;
+        m_data.exchangeState = ExchangeState::Idle;
+    }
+    // A factory-number write whose first step went unanswered must not write the year later.
+    if (m_data.exchangeState == ExchangeState::NumberThenYear)
+        m_data.exchangeState = ExchangeState::Idle;
+    m_view.ShowStatus(ExchangeTexts::kNoReply);
+    m_view.ShowError(ExchangeTexts::kNoReply);
+}
+
+void ExchangeSteps::StartDiscovery()
+{
+    m_data.SavedProtocol = m_data.ProtocolMode;
+    m_data.exchangeState = ExchangeState::DiscoverNative;
+    m_data.ProtocolMode = kProtocolNative;
+    sendDiscovery();
+}
+
+void ExchangeSteps::startModbusDiscovery()
+{
+    m_data.exchangeState = ExchangeState::DiscoverModbus;
+    m_data.ProtocolMode = kProtocolModbus;
+    sendDiscovery();
+}
+
+void ExchangeSteps::sendDiscovery()
+{
+    AddressOverride override(m_data.CurrentQuery, kDiscoveryAddress);
+    m_data.CurrentQuery.SetName(TListComand::GetTypeProt);
+    // Nothing is pushed: the data bytes of the native frame go out as zeros.
+    std::fill_n(m_data.requestBuffer.begin() + 3, m_data.CurrentQuery.LengthOut - 5, uint8_t(0));
+    m_data.CurrentQuery.Query();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "exchangedata.h"
+#include "replypass.h"
+
+#include <QString>
+
+#include <functional>
+
+class ExchangeView;
+class ReplyHandler;
+
+// The steps that follow a reply or its absence, run on the main thread: the Modbus conversion and
+// exception handling, the reply interpreter, the repeats of the readings cycle, the error box and
+// the discovery fallback.
+class ExchangeSteps : public PassSteps
+{
+public:
+    // `armRepeatTimer` arms the polling pause with the operator's interval.
+    ExchangeSteps(ExchangeData &data, ExchangeView &view, std::function<void()> armRepeatTimer)
+        : m_data(data)
+        , m_view(view)
+        , m_armRepeatTimer(std::move(armRepeatTimer))
+    {}
+
+    void setReplyHandler(ReplyHandler *handler) { m_replyHandler = handler; }
+
+    void decmb() override;
+    void Update() override;
+    void MBer() override;
+    void noReply() override;
+
+    void RepeatQuery();
+    void RepeatQueryCRC();
+    void thrErrBox();
+    void armRepeatTimer() { m_armRepeatTimer(); }
+
+    // Address and protocol discovery: the native try; the Modbus try follows its time-out.
+    void StartDiscovery();
+
+private:
+    void startModbusDiscovery();
+    void sendDiscovery();
+    void countAndRepeat(int &counter, const QString &text);
+
+    ExchangeData &m_data;
+    ExchangeView &m_view;
+    std::function<void()> m_armRepeatTimer;
+    ReplyHandler *m_replyHandler = nullptr;
+};
