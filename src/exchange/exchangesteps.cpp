@@ -8,6 +8,9 @@
 
 namespace {
 
+constexpr uint16_t kHighestSwitchAddress = 65000;
+constexpr uint16_t kHighestModbusSlave = 247;
+
 // Puts the previous request address back when a one-off request has been sent (or has failed).
 class AddressOverride
 {
@@ -120,9 +123,36 @@ void ExchangeSteps::startModbusDiscovery()
 
 void ExchangeSteps::sendDiscovery()
 {
-    AddressOverride override(m_data.CurrentQuery, kDiscoveryAddress);
-    m_data.CurrentQuery.SetName(TListComand::GetTypeProt);
-    // Nothing is pushed: the data bytes of the native frame go out as zeros.
-    std::fill_n(m_data.requestBuffer.begin() + 3, m_data.CurrentQuery.LengthOut - 5, uint8_t(0));
-    m_data.CurrentQuery.Query();
+    sendToAddress(kDiscoveryAddress, TListComand::GetTypeProt, {});
+}
+
+bool ExchangeSteps::SwitchDeviceProtocol()
+{
+    TQuery &query = m_data.CurrentQuery;
+    // Set first, so that a refused switch also ends the polling, as any other command does.
+    query.SetName(TListComand::SetTypeProt);
+    const uint16_t address = query.Adr;
+    if (address == 0 || address > kHighestSwitchAddress ||
+        (address > kHighestModbusSlave && !m_data.isModbus()))
+        return false;
+    const auto low = uint8_t(address & 0xFF);
+    const auto high = uint8_t(address >> 8);
+    if (m_data.isModbus())
+        sendToAddress(kSwitchAddress, TListComand::SetTypeProt, {low, high, 0, 0});
+    else
+        sendToAddress(kSwitchAddress, TListComand::SetTypeProt, {low});
+    return true;
+}
+
+void ExchangeSteps::sendToAddress(uint16_t address, TListComand command,
+                                  std::initializer_list<uint8_t> bytes)
+{
+    AddressOverride override(m_data.CurrentQuery, address);
+    TQuery &query = m_data.CurrentQuery;
+    query.SetName(command);
+    // Data bytes that are not pushed go out as zeros, not as left-overs of an earlier frame.
+    std::fill_n(m_data.requestBuffer.begin() + 3, query.LengthOut - 5, uint8_t(0));
+    for (uint8_t byte : bytes)
+        query.Push(byte);
+    query.Query();
 }

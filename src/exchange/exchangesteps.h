@@ -37,10 +37,14 @@ public:
 
     // Address and protocol discovery: the native try; the Modbus try follows its time-out.
     void StartDiscovery();
+    // Tells the device at the current address to switch to the other protocol. Returns false,
+    // sending nothing, when that address cannot be switched in the current protocol.
+    bool SwitchDeviceProtocol();
 
 private:
     void startModbusDiscovery();
     void sendDiscovery();
+    void sendToAddress(uint16_t address, TListComand command, std::initializer_list<uint8_t> bytes);
     void countAndRepeat(int &counter, const QString &text);
 
     ExchangeData &m_data;

@@ -14,4 +14,10 @@ struct UpdateSettings
     // verify against it.
     QString publicKeyHex =
         QStringLiteral("ed2a230d13f74381899586db3d75243b69cfd43038be5e1afeaf12d1d9632764");
+
+    QString pageUrl() const { return vendorWebHost + QStringLiteral("/sluzhebnye-programmy"); }
+    QString installerUrl() const
+    {
+        return vendorWebHost + QStringLiteral("/sites/default/files/site_user/pultimo.exe");
+    }
 };

@@ -10,4 +10,37 @@ inline const QString kConfigSaveFailed =
 // %1 the text the operator typed.
 inline const QString kNotAnInteger = QStringLiteral("\"%1\" не является целым числом");
 inline const QString kNotANumber = QStringLiteral("\"%1\" не является числом");
+// The readings cycle was started with no parameter ticked.
+inline const QString kNoParameterTicked = QStringLiteral("Не выбран ни один параметр");
+// Parameters page.
+inline const QString kUnitNotSelected = QStringLiteral("Неверно задана единица измерения");
+inline const QString kSetpointInvalid = QStringLiteral("Неверное значение уставки");
+inline const QString kFactoryNumberInvalid = QStringLiteral("Неверно задан заводской номер");
+// Main window.
+inline const QString kProductName = QStringLiteral("Pultimo-485");
+inline const QString kVersion = QStringLiteral("4.14");
+inline const QString kErrorCaption = QStringLiteral("Ошибка");
+inline const QString kNativeProtocol = QStringLiteral("Korsalin");
+inline const QString kModbusProtocol = QStringLiteral("ModBus RTU");
+inline const QString kSwitchToModbus = QStringLiteral("MB RTU");
+inline const QString kSwitchToModbusHint =
+    QStringLiteral("Сменить протокол в приборе на ModBus RTU");
+inline const QString kSwitchToNative = QStringLiteral("KS");
+inline const QString kSwitchToNativeHint = QStringLiteral("Сменить протокол в приборе на Korsalin");
+inline const QString kBadSwitchAddress = QStringLiteral("Неверно указан адрес устройства");
+
+// "Pultimo-485 4.14        Протокол: <protocol>   <speed>"
+inline QString title(const QString &protocol, const QString &speed)
+{
+    return QStringLiteral("%1 %2        Протокол: %3   %4")
+        .arg(kProductName, kVersion, protocol, speed);
+}
+
+// "<status>         <requests> / <checksum errors> / <missed replies>"
+inline QString withCounters(const QString &status, int requests, int checksumErrors, int missed)
+{
+    return QStringLiteral("%1         %2 / %3 / %4")
+        .arg(status, QString::number(requests), QString::number(checksumErrors),
+             QString::number(missed));
+}
 } // namespace WindowTexts

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QString>
+
+// Blocking; for the update worker, never the main thread.
+
+// The host's first IPv4 address, or 0.0.0.0 when the name does not resolve to one.
+QHostAddress ResolveHostIPv4(const QString &hostName);
+
+// True when the host answers one echo within kEchoTimeoutMs. The echo is ICMP where the system
+// lets an unprivileged program send it; elsewhere a completed TCP connect to tcpPort stands in.
+// An unresolved name is false at once.
+bool PingHost(const QString &hostName, quint16 tcpPort);
+
+inline constexpr int kEchoTimeoutMs = 5000;

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "updatesettings.h"
+#include "updateshared.h"
+#include "updatesteps.h"
+
+#include <QDesktopServices>
+#include <QObject>
+#include <QUrl>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+class TForm1;
+class TThreadUpdate;
+
+// The two steps by which a verified update leaves the program; tests put recorders in their place.
+struct ProcessHooks
+{
+    std::function<void(const QString &)> startFile = [](const QString &path) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    };
+    // Ends at once: no closing steps, no configuration save.
+    std::function<void()> endProcess = [] { std::_Exit(0); };
+};
+
+// The update check of one run, owned by the main window. Creates the notification window hidden
+// at once; nothing runs and nothing is sent before StartUpdateCheck. The worker is told to stop
+// and joined when this object goes.
+class UpdateService : public QObject, private UpdateSteps
+{
+    Q_OBJECT
+
+public:
+    explicit UpdateService(const UpdateSettings &settings, QObject *parent = nullptr);
+    ~UpdateService() override;
+
+    // Starts the background check; only the first call of a run counts.
+    void StartUpdateCheck(const QString &productName, const QString &currentVersion,
+                          const QString &pageUrl, const QString &installerUrl);
+
+    // The progress text for the status line; empty when there is nothing to show. Thread-safe.
+    QString UpdateStatusText() const;
+    // True when the operator ticked "Больше не показывать" in this run.
+    bool DontShowAgain() const;
+
+    void setProcessHooks(ProcessHooks hooks);
+
+private:
+    void offerUpdate() override;
+    void finishUpdate(const QString &installerPath) override;
+    void reportDownloadFailed() override;
+    void showMessage(const QString &text);
+
+    const UpdateSettings m_settings;
+    UpdateShared m_shared;
+    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<TThreadUpdate> m_worker;
+    ProcessHooks m_hooks;
+};

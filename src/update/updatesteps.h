@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// The steps the update worker has the main thread carry out; each returns when it is over.
+class UpdateSteps
+{
+public:
+    virtual ~UpdateSteps() = default;
+
+    // Shows the notification window modally.
+    virtual void offerUpdate() = 0;
+    // Reports the finished download, starts the installer and ends the program.
+    virtual void finishUpdate(const QString &installerPath) = 0;
+    virtual void reportDownloadFailed() = 0;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+#include <QProxyStyle>
+
+// Hints appear 200 ms after the pointer comes to rest and hide again after 5000 ms, for the whole
+// application.
+class HintTiming : public QObject
+{
+public:
+    static constexpr int kWakeUpMs = 200;
+    static constexpr int kShowMs = 5000;
+
+    // Installs the timing on the application; the object lives as long as its parent.
+    explicit HintTiming(QObject *parent);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    class Style : public QProxyStyle
+    {
+    public:
+        int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                      QStyleHintReturn *returnData) const override;
+    };
+};

@@ -1,0 +1,407 @@
+#include "mainwindow.h"
+
+#include "ui_mainwindow.h"
+
+#include "exchangeengine.h"
+#include "hinttiming.h"
+#include "numberinput.h"
+#include "parameterspage.h"
+#include "readingspage.h"
+#include "replyinterpreter.h"
+#include "serialport.h"
+#include "settingsform.h"
+#include "updateservice.h"
+#include "windowtexts.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QShortcut>
+#include <QTabBar>
+
+namespace {
+
+constexpr int kNarrowAddressGroup = 122;
+constexpr int kWideAddressGroup = 200;
+
+// The E key whatever the keyboard layout: its key code, the Windows virtual key, or (elsewhere)
+// the physical key's scan code.
+bool isKeyE(const QKeyEvent *key)
+{
+#ifdef Q_OS_WIN
+    constexpr quint32 kVirtualKeyE = 69;
+    return key->key() == Qt::Key_E || key->nativeVirtualKey() == kVirtualKeyE;
+#else
+    constexpr quint32 kScanCodeE = 26;
+    return key->key() == Qt::Key_E || key->nativeScanCode() == kScanCodeE;
+#endif
+}
+
+} // namespace
+
+Tz::Tz(const QString &configPath, QWidget *parent)
+    : QMainWindow(parent)
+    , m_ui(std::make_unique<Ui::Tz>())
+    , m_configPath(configPath)
+    , m_config(loadConfig(configPath))
+    , m_port(new SerialPort(this))
+    , m_parameters(new ParametersPage)
+    , m_readings(new ReadingsPage)
+    , m_statusPanel(new QLabel)
+{
+    m_ui->setupUi(this);
+    move(m_config.left, m_config.top);
+    m_data.ProtocolMode = m_config.protocolMode;
+    m_port->setObjectName(QStringLiteral("ComPort"));
+    m_ui->PageControl1->addTab(m_parameters, QString());
+    m_ui->PageControl1->addTab(m_readings, QString());
+    m_ui->PageControl1->tabBar()->hide();
+    m_ui->PageControl1->setCurrentWidget(m_parameters);
+    m_ui->StatusBar1->addWidget(m_statusPanel, 1);
+    m_ui->StatusBar1->setSizeGripEnabled(false);
+
+    m_statusTimer.setObjectName(QStringLiteral("StatusTimer"));
+    m_statusTimer.setInterval(kStatusLifeMs);
+    m_statusTimer.start();
+    m_updateTimer.setObjectName(QStringLiteral("UpdateTimer"));
+    m_updateTimer.setInterval(kUpdateMirrorMs);
+    m_updateTimer.start();
+
+    new HintTiming(this);
+    m_update = std::make_unique<UpdateService>(m_config.update);
+    m_settingForm = new TSettingForm(
+        this, [this](const SettingsChoice &choice) { return applySettings(choice); },
+        [] {
+            QStringList ports;
+            SerialPort::EnumComPorts(ports);
+            return ports;
+        });
+    wire();
+}
+
+Tz::~Tz()
+{
+    // The worker and the interpreter use the port and the pages: they go first.
+    m_engine.reset();
+    m_interpreter.reset();
+}
+
+void Tz::wire()
+{
+    connect(m_ui->ToolButton1, &QToolButton::clicked, this, &Tz::ToolButton1Click);
+    connect(m_ui->ToolButton2, &QToolButton::clicked, this, &Tz::ToolButton2Click);
+    connect(m_ui->ToolButton3, &QToolButton::clicked, this, &Tz::ToolButton3Click);
+    connect(m_ui->EditAdr, &QLineEdit::editingFinished, this, &Tz::EditAdrExit);
+    connect(m_ui->EditAdr, &QLineEdit::textEdited, this, &Tz::EditAdrEdited);
+    connect(m_ui->BitBtn21, &QToolButton::clicked, this, &Tz::BitBtn21Click);
+    connect(m_ui->BitBtn22, &QToolButton::clicked, this, &Tz::BitBtn22Click);
+    connect(m_ui->BitBtn23, &QPushButton::clicked, this, &Tz::BitBtn23Click);
+    connect(m_ui->BitBtn24, &QToolButton::clicked, this, &Tz::BitBtn24Click);
+    connect(&m_statusTimer, &QTimer::timeout, this, &Tz::StatusTimerTimer);
+    connect(&m_updateTimer, &QTimer::timeout, this, &Tz::UpdateTimerTimer);
+    connect(m_port, &SerialPort::portLost, this, &Tz::ShowError);
+    // Esc presses the protocol-panel button while it shows, like a dialog's cancel button.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (m_ui->BitBtn22->isVisible())
+            m_ui->BitBtn22->click();
+    });
+    qApp->installEventFilter(this);
+}
+
+bool Tz::event(QEvent *event)
+{
+    // Start-up waits for the window to be there; without a window manager no activation comes,
+    // so showing counts too.
+    const bool arrived = event->type() == QEvent::WindowActivate || event->type() == QEvent::Show;
+    if (arrived && !m_activated) {
+        m_activated = true;
+        QMetaObject::invokeMethod(this, &Tz::FormActivate, Qt::QueuedConnection);
+    }
+    return QMainWindow::event(event);
+}
+
+void Tz::FormActivate()
+{
+    QLocale::setDefault(QLocale::c());
+    m_engine = std::make_unique<ExchangeEngine>(m_data, *m_port, *this);
+    m_interpreter = std::make_unique<ReplyInterpreter>(m_data, m_engine->steps(), *this);
+    m_engine->setReplyHandler(m_interpreter.get());
+    m_parameters->attach(m_data, *m_engine, *this);
+    m_readings->attach(m_data, *m_engine, *this);
+    m_parameters->selectFirstAnalogLevel();
+    m_port->setPort(m_config.portName);
+    m_port->setBaudRate(kLineSpeeds[m_config.baudIndex]);
+    m_readings->setPollPause(m_config.pollPause);
+    UpdateTitle();
+    openPort();
+    // The check does not need the port, so a port that failed to open does not stop it.
+    if (m_config.checkUpdatesAtStart)
+        startUpdateCheck();
+}
+
+void Tz::openPort()
+{
+    try {
+        m_port->Open();
+    } catch (const PortError &error) {
+        ShowError(error.text());
+    }
+}
+
+void Tz::startUpdateCheck()
+{
+    m_update->StartUpdateCheck(WindowTexts::kProductName, WindowTexts::kVersion,
+                               m_config.update.pageUrl(), m_config.update.installerUrl());
+}
+
+bool Tz::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && widget->window() == this)
+            FormShortCut(static_cast<QKeyEvent *>(event));
+    }
+    return false; // the key still reaches the focused control
+}
+
+void Tz::FormShortCut(const QKeyEvent *key)
+{
+    if (isKeyE(key))
+        m_countersShown = true;
+}
+
+void Tz::ShowStatus(const QString &text)
+{
+    m_statusTimer.start();
+    m_statusPanel->setText(m_countersShown ? WindowTexts::withCounters(text, m_data.RequestCount,
+                                                                       m_data.CrcErrorCount,
+                                                                       m_data.NoReplyCount)
+                                           : text);
+}
+
+void Tz::ShowError(const QString &text)
+{
+    QWidget *owner = QApplication::activeWindow() ? QApplication::activeWindow() : this;
+    QMessageBox box(QMessageBox::Critical, WindowTexts::kErrorCaption, text + QLatin1Char(' '),
+                    QMessageBox::Ok, owner);
+    box.exec();
+}
+
+void Tz::StatusTimerTimer()
+{
+    m_statusTimer.stop();
+    m_statusPanel->clear();
+}
+
+void Tz::UpdateTimerTimer()
+{
+    const QString text = m_update->UpdateStatusText();
+    if (!text.isEmpty())
+        ShowStatus(text);
+}
+
+void Tz::UpdateTitle()
+{
+    const bool modbus = m_data.isModbus();
+    m_ui->BitBtn23->setText(modbus ? WindowTexts::kSwitchToNative : WindowTexts::kSwitchToModbus);
+    m_ui->BitBtn23->setToolTip(modbus ? WindowTexts::kSwitchToNativeHint
+                                      : WindowTexts::kSwitchToModbusHint);
+    m_parameters->applyProtocol(modbus);
+    setWindowTitle(
+        WindowTexts::title(modbus ? WindowTexts::kModbusProtocol : WindowTexts::kNativeProtocol,
+                           lineSpeedText(m_config.baudIndex)));
+}
+
+void Tz::ToolButton1Click()
+{
+    m_ui->PageControl1->setCurrentWidget(m_readings);
+}
+
+void Tz::ToolButton2Click()
+{
+    m_ui->PageControl1->setCurrentWidget(m_parameters);
+    m_engine->HaltExchange();
+}
+
+void Tz::ToolButton3Click()
+{
+    m_engine->HaltExchange();
+    m_settingForm->showSettings(m_config.portName, m_config.baudIndex, m_data.ProtocolMode);
+}
+
+bool Tz::applySettings(const SettingsChoice &choice)
+{
+    m_port->Close();
+    if (choice.portListed)
+        m_config.portName = choice.portText;
+    // A text that matches no entry keeps the previous speed and protocol.
+    if (choice.baudIndex)
+        m_config.baudIndex = *choice.baudIndex;
+    if (choice.protocol)
+        m_data.ProtocolMode = uint8_t(*choice.protocol);
+    m_port->setBaudRate(kLineSpeeds[m_config.baudIndex]);
+    m_port->setPort(choice.portText);
+    // The title follows the values in force, whether the port opens or not.
+    UpdateTitle();
+    try {
+        m_port->Open();
+    } catch (const PortError &error) {
+        ShowError(error.text());
+        return false;
+    }
+    return true;
+}
+
+void Tz::EditAdrExit()
+{
+    m_engine->guarded([this] {
+        m_data.CurrentQuery.Adr = uint16_t(parseInteger(m_ui->EditAdr->text()) & 0xFFFF);
+    });
+}
+
+void Tz::EditAdrEdited()
+{
+    // Taken over as it is typed, so that a request never goes to an address the edit no longer
+    // shows; a text that is no number yet is reported when the edit is left.
+    bool ok = false;
+    const int address = QLocale::c().toInt(m_ui->EditAdr->text().trimmed(), &ok);
+    if (ok)
+        m_data.CurrentQuery.Adr = uint16_t(address & 0xFFFF);
+}
+
+void Tz::BitBtn21Click()
+{
+    m_engine->guarded([this] { m_engine->steps().StartDiscovery(); });
+}
+
+void Tz::BitBtn22Click()
+{
+    setProtocolPanelOpen(true);
+}
+
+void Tz::BitBtn24Click()
+{
+    setProtocolPanelOpen(false);
+}
+
+void Tz::setProtocolPanelOpen(bool open)
+{
+    m_ui->GroupBox2->setFixedWidth(open ? kWideAddressGroup : kNarrowAddressGroup);
+    m_ui->BitBtn22->setVisible(!open);
+    m_ui->BitBtn24->setVisible(open);
+}
+
+void Tz::BitBtn23Click()
+{
+    m_engine->guarded([this] {
+        if (m_engine->steps().SwitchDeviceProtocol())
+            return;
+        ShowStatus(WindowTexts::kBadSwitchAddress);
+        ShowError(WindowTexts::kBadSwitchAddress);
+    });
+}
+
+void Tz::closeEvent(QCloseEvent *event)
+{
+    m_statusTimer.stop();
+    if (m_engine)
+        m_engine->shutdown();
+    saveConfig();
+    event->accept();
+}
+
+void Tz::saveConfig()
+{
+    bool ok = false;
+    const int pause = QLocale::c().toInt(m_readings->pollPauseText().trimmed(), &ok);
+    // A pause that is no whole number keeps the value read at start.
+    if (ok)
+        m_config.pollPause = pause;
+    m_config.left = x();
+    m_config.top = y();
+    m_config.protocolMode = m_data.ProtocolMode;
+    m_config.checkUpdatesAtStart = m_config.checkUpdatesAtStart && !m_update->DontShowAgain();
+    if (const auto failure = ::saveConfig(m_config, m_configPath))
+        ShowError(*failure);
+}
+
+// The window as the reply interpreter fills it.
+
+void Tz::ClearReading(int param)
+{
+    m_readings->ClearReading(param);
+}
+
+int Tz::pollingInterval() const
+{
+    return m_readings->pollingInterval();
+}
+
+void Tz::showAddress(const QString &address)
+{
+    m_parameters->showAddress(address);
+}
+
+void Tz::showBrightness(int position)
+{
+    m_parameters->showBrightness(position);
+}
+
+void Tz::showParameter(int unitIndex, const QString &scale)
+{
+    m_parameters->showParameter(unitIndex, scale);
+}
+
+void Tz::showInfo(const QString &text)
+{
+    m_parameters->showInfo(text);
+}
+
+void Tz::showFactoryNumber(const QString &number, const QString &year,
+                           const QString &parameterCount)
+{
+    m_parameters->showFactoryNumber(number, year, parameterCount);
+}
+
+void Tz::showSetpoint(int which, const QString &percent)
+{
+    m_parameters->showSetpoint(which, percent);
+}
+
+void Tz::showAnalogLevel(int index)
+{
+    m_parameters->showAnalogLevel(index);
+}
+
+QString Tz::factoryNumberText() const
+{
+    return m_parameters->factoryNumberText();
+}
+
+void Tz::appendMemo(const QStringList &lines)
+{
+    m_parameters->appendMemo(lines);
+}
+
+void Tz::ShowReading(int param, uint8_t decimalCode, double value)
+{
+    m_readings->ShowReading(param, decimalCode, value);
+}
+
+void Tz::showUnit(int param, const QString &unit)
+{
+    m_readings->showUnit(param, unit);
+}
+
+void Tz::showFoundAddress(const QString &address)
+{
+    m_ui->EditAdr->setText(address);
+}
+
+void Tz::enableProtocolSwitch(bool enabled)
+{
+    m_ui->BitBtn23->setEnabled(enabled);
+}

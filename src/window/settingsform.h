@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Ui {
+class TSettingForm;
+}
+
+// What the operator picked in the settings dialog. An index is empty when the text in its list
+// matches no entry.
+struct SettingsChoice
+{
+    QString portText;
+    bool portListed = false;
+    std::optional<int> baudIndex;
+    std::optional<int> protocol;
+};
+
+// The settings dialog: port, line speed and protocol. It only collects the choice; applying it
+// (and whether the dialog may close) is the main window's.
+class TSettingForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // `apply` returns false when the choice could not be applied (the port did not open): the
+    // dialog then stays open.
+    using ApplyChoice = std::function<bool(const SettingsChoice &)>;
+    // The system's port names; may raise when they cannot be listed.
+    using ListPorts = std::function<QStringList()>;
+
+    TSettingForm(QWidget *mainWindow, ApplyChoice apply, ListPorts listPorts);
+    ~TSettingForm() override;
+
+    // Fills the dialog from the current values and shows it modally.
+    void showSettings(const QString &portName, int baudIndex, int protocol);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void Button1Click();
+    void Button2Click();
+    void refreshPortList();
+    void placeBesideMainWindow();
+    static std::optional<int> listedIndex(const class QComboBox *box);
+
+    std::unique_ptr<Ui::TSettingForm> m_ui;
+    QWidget *m_mainWindow;
+    ApplyChoice m_apply;
+    ListPorts m_listPorts;
+};
