@@ -51,6 +51,8 @@ Tz::Tz(const QString &configPath, QWidget *parent)
     , m_readings(new ReadingsPage)
     , m_statusPanel(new QLabel)
 {
+    // The icons live in this static library; its resources must be registered by hand.
+    Q_INIT_RESOURCE(window);
     m_ui->setupUi(this);
     move(m_config.left, m_config.top);
     m_data.ProtocolMode = m_config.protocolMode;
