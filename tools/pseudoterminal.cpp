@@ -33,6 +33,10 @@ bool PseudoTerminal::open()
     ::cfmakeraw(&settings);
     ::tcsetattr(master, TCSANOW, &settings);
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    // A child process (the program under test, say) must not inherit them, or closing here
+    // would no longer make the port vanish.
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
     m_master = master;
     m_slaveKeepAlive = slave;
     m_slavePath = QString::fromLocal8Bit(name);
@@ -65,12 +69,16 @@ void PseudoTerminal::close()
 
 bool PseudoTerminal::write(const QByteArray &bytes)
 {
+    // Nobody may be reading the slave side; give up rather than wait for ever on a full queue.
+    constexpr int kMaxWaits = 5000; // of 200 µs: one second without progress
     qsizetype done = 0;
+    int waits = 0;
     while (m_master >= 0 && done < bytes.size()) {
         const ssize_t n = ::write(m_master, bytes.constData() + done, size_t(bytes.size() - done));
         if (n > 0) {
             done += n;
-        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            waits = 0;
+        } else if (n < 0 && (errno == EAGAIN || errno == EINTR) && ++waits <= kMaxWaits) {
             QThread::usleep(200);
         } else {
             return false;

@@ -1,12 +1,373 @@
 #include "parameterspage.h"
 
+#include "appconfig.h"
+#include "cp1251.h"
+#include "exchangedata.h"
+#include "exchangeengine.h"
+#include "exchangeview.h"
+#include "floatcodec.h"
+#include "numberinput.h"
 #include "ui_parameterspage.h"
+#include "units.h"
+#include "windowtexts.h"
+
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr int kInfoSize = 64;
+constexpr int kSetpointLimit = 127;
+constexpr int kFactoryNumberLength = 6;
+constexpr int kYearDigits = 2;
+constexpr int kCentury = 2000;
+// A scale without a point is read as if the point followed its fourth digit.
+constexpr int kPointlessPosition = 5;
+// Replies are appended to the diagnostic memo for as long as the program polls.
+constexpr int kMemoLines = 2000;
+
+uint8_t low(int value)
+{
+    return uint8_t(value & 0xFF);
+}
+
+uint8_t high(int value)
+{
+    return uint8_t((value >> 8) & 0xFF);
+}
+
+// Digits before the point minus one, taken from where the operator put the first point.
+uint8_t decimalCode(const QString &scale)
+{
+    const int position = scale.indexOf(u'.') + 1;
+    return uint8_t((position == 0 ? kPointlessPosition : position) - 2);
+}
+
+// Speed code 1 is the first entry; a text that is no entry gives 0.
+uint8_t speedCode(const QComboBox *speeds)
+{
+    return uint8_t(speeds->findText(speeds->currentText()) + 1);
+}
+
+} // namespace
 
 ParametersPage::ParametersPage(QWidget *parent)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::ParametersPage>())
 {
+    // The button pictures live in this static library, whose resources are registered by hand;
+    // the page may be built before the main window does it.
+    Q_INIT_RESOURCE(window);
     m_ui->setupUi(this);
+    m_ui->ei1->addItems(unitNames());
+    m_ui->ei1->setCurrentIndex(-1);
+    // The device's interfaces take the same speeds as the port, coded from 1 in the same order.
+    for (QComboBox *speeds : {m_ui->ComboBox2, m_ui->ComboBox3}) {
+        speeds->addItems(lineSpeedTexts());
+        speeds->setCurrentIndex(-1);
+    }
+    m_ui->Memo1->setMaximumBlockCount(kMemoLines);
 }
 
 ParametersPage::~ParametersPage() = default;
+
+void ParametersPage::attach(ExchangeData &data, ExchangeEngine &engine, ExchangeView &view)
+{
+    m_data = &data;
+    m_engine = &engine;
+    m_view = &view;
+    wire();
+}
+
+void ParametersPage::wire()
+{
+    using Handler = void (ParametersPage::*)();
+    const std::pair<QAbstractButton *, Handler> clicks[] = {
+        {m_ui->BitBtn3, &ParametersPage::BitBtn3Click},
+        {m_ui->BitBtn4, &ParametersPage::BitBtn4Click},
+        {m_ui->BitBtn5, &ParametersPage::BitBtn5Click},
+        {m_ui->BitBtn6, &ParametersPage::BitBtn6Click},
+        {m_ui->BitBtn7, &ParametersPage::BitBtn7Click},
+        {m_ui->BitBtn8, &ParametersPage::BitBtn8Click},
+        {m_ui->BitBtn9, &ParametersPage::BitBtn9Click},
+        {m_ui->BitBtn10, &ParametersPage::BitBtn10Click},
+        {m_ui->BitBtn11, &ParametersPage::BitBtn11Click},
+        {m_ui->BitBtn12, &ParametersPage::BitBtn12Click},
+        {m_ui->BitBtn13, &ParametersPage::BitBtn13Click},
+        {m_ui->BitBtn14, &ParametersPage::BitBtn14Click},
+        {m_ui->BitBtn15, &ParametersPage::BitBtn15Click},
+        {m_ui->BitBtn16, &ParametersPage::BitBtn16Click},
+        {m_ui->BitBtn17, &ParametersPage::BitBtn17Click},
+        {m_ui->BitBtn18, &ParametersPage::BitBtn18Click},
+        {m_ui->BitBtn19, &ParametersPage::BitBtn19Click},
+        {m_ui->BitBtn20, &ParametersPage::BitBtn20Click},
+        {m_ui->BitBtn25, &ParametersPage::BitBtn25Click},
+        {m_ui->BitBtn26, &ParametersPage::BitBtn26Click},
+        {m_ui->Button1, &ParametersPage::Button1Click},
+        {m_ui->Button2, &ParametersPage::Button2Click},
+        {m_ui->Button3, &ParametersPage::Button3Click},
+    };
+    for (const auto &[button, handler] : clicks) {
+        connect(button, &QAbstractButton::clicked, this,
+                [this, handler = handler] { m_engine->guarded([&] { (this->*handler)(); }); });
+    }
+    m_ui->Edit7->installEventFilter(this);
+}
+
+bool ParametersPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_ui->Edit7 && event->type() == QEvent::KeyPress)
+        return !Edit7KeyPress(static_cast<QKeyEvent *>(event)->text());
+    return QWidget::eventFilter(watched, event);
+}
+
+bool ParametersPage::Edit7KeyPress(const QString &typed)
+{
+    // Keys that type nothing (arrows, backspace, shortcuts) keep their usual work.
+    if (typed.isEmpty() || !typed.front().isPrint())
+        return true;
+    return std::all_of(typed.begin(), typed.end(),
+                       [](QChar ch) { return (ch >= u'0' && ch <= u'9') || ch == u'.'; });
+}
+
+void ParametersPage::applyProtocol(bool modbus)
+{
+    if (modbus) {
+        m_ui->BitBtn19->show();
+    } else {
+        m_ui->BitBtn13->setEnabled(true);
+        m_ui->BitBtn14->setEnabled(true);
+    }
+    m_ui->BitBtn20->hide();
+}
+
+void ParametersPage::selectFirstAnalogLevel()
+{
+    m_ui->ComboBox1->setCurrentIndex(0);
+}
+
+void ParametersPage::showAddress(const QString &address)
+{
+    m_ui->Edit2->setText(address);
+}
+
+void ParametersPage::showBrightness(int position)
+{
+    m_ui->TrackBar1->setValue(position);
+}
+
+void ParametersPage::showParameter(int unitIndex, const QString &scale)
+{
+    m_ui->ei1->setCurrentIndex(unitIndex);
+    m_ui->Edit7->setText(scale);
+}
+
+void ParametersPage::showInfo(const QString &text)
+{
+    m_ui->Edit9->setText(text);
+}
+
+void ParametersPage::showFactoryNumber(const QString &number, const QString &year,
+                                       const QString &parameterCount)
+{
+    m_ui->Edit3->setText(number);
+    m_ui->Edit4->setText(year);
+    m_ui->Edit5->setText(parameterCount);
+}
+
+void ParametersPage::showSetpoint(int which, const QString &percent)
+{
+    (which == 1 ? m_ui->Edit11 : m_ui->Edit12)->setText(percent);
+}
+
+void ParametersPage::showAnalogLevel(int index)
+{
+    m_ui->ComboBox1->setCurrentIndex(index);
+}
+
+QString ParametersPage::factoryNumberText() const
+{
+    return m_ui->Edit3->text();
+}
+
+void ParametersPage::appendMemo(const QStringList &lines)
+{
+    m_ui->Memo1->appendPlainText(lines.join(u'\n'));
+}
+
+void ParametersPage::send(TListComand command, const std::vector<uint8_t> &bytes)
+{
+    TQuery &query = m_data->CurrentQuery;
+    query.SetName(command);
+    for (uint8_t byte : bytes)
+        query.Push(byte);
+    query.Query();
+}
+
+void ParametersPage::refuse(const QString &text)
+{
+    m_view->ShowError(text);
+    m_view->ShowStatus(text);
+}
+
+void ParametersPage::sendSetpoint(TListComand command, const QLineEdit *edit)
+{
+    const int percent = parseInteger(edit->text());
+    if (percent < -kSetpointLimit || percent > kSetpointLimit) {
+        refuse(WindowTexts::kSetpointInvalid);
+        return;
+    }
+    send(command, {low(percent)});
+}
+
+void ParametersPage::sendSpeed(TListComand command, const QComboBox *speeds)
+{
+    if (!speeds->currentText().isEmpty())
+        send(command, {speedCode(speeds)});
+}
+
+void ParametersPage::BitBtn3Click()
+{
+    send(TListComand::GetAdr);
+}
+
+void ParametersPage::BitBtn4Click()
+{
+    const int address = parseInteger(m_ui->Edit2->text());
+    send(TListComand::SetAdr, {low(address), high(address)});
+}
+
+void ParametersPage::BitBtn5Click()
+{
+    send(TListComand::GetYear);
+}
+
+void ParametersPage::BitBtn6Click()
+{
+    send(TListComand::SetYear);
+}
+
+void ParametersPage::BitBtn7Click()
+{
+    send(TListComand::GetPar, {low(parseInteger(m_ui->Edit8->text()))});
+}
+
+void ParametersPage::BitBtn8Click()
+{
+    const int unitIndex = m_ui->ei1->currentIndex();
+    if (unitIndex < 0) {
+        m_view->ShowError(WindowTexts::kUnitNotSelected);
+        return;
+    }
+    const QString scaleText = m_ui->Edit7->text();
+    uint8_t scale[4];
+    encodeFloat(float(parseNumber(scaleText)), scale);
+    const int param = parseInteger(m_ui->Edit8->text());
+    send(TListComand::SetPar, {low(param), scale[0], scale[1], scale[2], scale[3],
+                               uint8_t(unitIndex + 1), decimalCode(scaleText)});
+}
+
+void ParametersPage::BitBtn9Click()
+{
+    send(TListComand::GetBright);
+}
+
+void ParametersPage::BitBtn10Click()
+{
+    send(TListComand::SetBright, {uint8_t(m_ui->TrackBar1->value())});
+}
+
+void ParametersPage::BitBtn11Click()
+{
+    send(TListComand::GetInfo);
+}
+
+void ParametersPage::BitBtn12Click()
+{
+    // Short texts are filled with blanks, long ones cut: the device keeps exactly kInfoSize bytes.
+    const QByteArray text =
+        encodeCp1251(m_ui->Edit9->text() + QString(kInfoSize, u' ')).left(kInfoSize);
+    send(TListComand::SetInfo, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+void ParametersPage::BitBtn13Click()
+{
+    send(TListComand::GetUst2);
+}
+
+void ParametersPage::BitBtn14Click()
+{
+    sendSetpoint(TListComand::SetUst2, m_ui->Edit12);
+}
+
+void ParametersPage::BitBtn15Click()
+{
+    send(TListComand::GetUst1);
+}
+
+void ParametersPage::BitBtn16Click()
+{
+    sendSetpoint(TListComand::SetUst1, m_ui->Edit11);
+}
+
+void ParametersPage::BitBtn17Click()
+{
+    send(TListComand::GetMode);
+}
+
+void ParametersPage::BitBtn18Click()
+{
+    send(TListComand::SetMode, {uint8_t(m_ui->ComboBox1->currentIndex())});
+}
+
+void ParametersPage::BitBtn19Click()
+{
+    const QString number = m_ui->Edit3->text();
+    if (number.size() != kFactoryNumberLength) {
+        refuse(WindowTexts::kFactoryNumberInvalid);
+        return;
+    }
+    // Both parts are read before anything changes, so a bad text leaves the exchange as it was.
+    const int year = parseInteger(number.left(kYearDigits));
+    const int serial = parseInteger(number.mid(kYearDigits));
+    if (m_data->isModbus()) {
+        // The reply interpreter writes the year once the number is acknowledged.
+        m_data->exchangeState = ExchangeState::NumberThenYear;
+        send(TListComand::SetNumberOfProduce, {low(serial), high(serial)});
+    } else {
+        send(TListComand::SetYear, {low(year), high(serial), low(serial)});
+    }
+}
+
+void ParametersPage::BitBtn20Click()
+{
+    const int year = parseInteger(m_ui->Edit4->text()) - kCentury;
+    send(TListComand::SetYearMB, {low(year), high(year)});
+}
+
+void ParametersPage::BitBtn25Click()
+{
+    sendSpeed(TListComand::SetSpeed, m_ui->ComboBox2);
+}
+
+void ParametersPage::BitBtn26Click()
+{
+    sendSpeed(TListComand::SetSpeed2, m_ui->ComboBox3);
+}
+
+void ParametersPage::Button1Click()
+{
+    send(TListComand::GetMode);
+}
+
+void ParametersPage::Button2Click()
+{
+    send(TListComand::SetMode, {1});
+}
+
+void ParametersPage::Button3Click()
+{
+    send(TListComand::SetMode, {0});
+}

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "commands.h"
+
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace Ui {
 class ParametersPage;
@@ -10,6 +14,8 @@ class ParametersPage;
 struct ExchangeData;
 class ExchangeEngine;
 class ExchangeView;
+class QComboBox;
+class QLineEdit;
 
 // The parameters page: reads and writes every setting of the addressed device but its protocol.
 // Each button sends one request; the reply interpreter fills the controls through the show…
@@ -23,7 +29,8 @@ public:
     ~ParametersPage() override;
 
     // Requests go out through data.CurrentQuery; a raised error ends the click and is shown by
-    // engine.guarded; status texts and input errors go to view.
+    // engine.guarded; status texts and input errors go to view. Called once; the buttons work from
+    // then on.
     void attach(ExchangeData &data, ExchangeEngine &engine, ExchangeView &view);
 
     // The page's part of the title update: protocol-dependent buttons.
@@ -44,6 +51,40 @@ public:
     void appendMemo(const QStringList &lines);
 
 private:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    void wire();
+    void send(TListComand command, const std::vector<uint8_t> &bytes = {});
+    void sendSetpoint(TListComand command, const QLineEdit *edit);
+    void sendSpeed(TListComand command, const QComboBox *speeds);
+    void refuse(const QString &text);
+
+    void BitBtn3Click();
+    void BitBtn4Click();
+    void BitBtn5Click();
+    void BitBtn6Click();
+    void BitBtn7Click();
+    void BitBtn8Click();
+    void BitBtn9Click();
+    void BitBtn10Click();
+    void BitBtn11Click();
+    void BitBtn12Click();
+    void BitBtn13Click();
+    void BitBtn14Click();
+    void BitBtn15Click();
+    void BitBtn16Click();
+    void BitBtn17Click();
+    void BitBtn18Click();
+    void BitBtn19Click();
+    void BitBtn20Click();
+    void BitBtn25Click();
+    void BitBtn26Click();
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    // Whether a typed text may reach the scale edit.
+    static bool Edit7KeyPress(const QString &typed);
+
     std::unique_ptr<Ui::ParametersPage> m_ui;
     ExchangeData *m_data = nullptr;
     ExchangeEngine *m_engine = nullptr;

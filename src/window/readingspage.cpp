@@ -1,12 +1,206 @@
 #include "readingspage.h"
 
+#include "digit.h"
+#include "exchangeengine.h"
+#include "exchangeview.h"
 #include "ui_readingspage.h"
+#include "windowtexts.h"
+
+#include <QLocale>
+#include <QStyle>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QColor kLitColour(0x00, 0x80, 0x00);
+
+// Ten times the power of ten that puts the last shown digit in the units place, by code 0..3;
+// every code above 3 scales like 3.
+constexpr std::array<double, kReadingPositions> kScaleFactors = {10000.0, 1000.0, 100.0, 10.0};
+
+// Tenths of the last shown digit from 99 995 up show 9999; capping here keeps the conversion to
+// int in range for any reading.
+constexpr double kTenthsCap = 99999.0;
+constexpr int kLargestShown = 9999;
+
+constexpr ReadingFace kBlankFace{u' ', {u' ', u' ', u' ', u' '}, {}};
+constexpr ReadingFace kNotANumberFace{u' ', {u'-', u'-', u'-', u'-'}, {}};
+
+void setUpDigit(TDigit &digit, const QColor &offFill)
+{
+    digit.SetOnPen(QPen(kLitColour));
+    digit.SetOnBrush(QBrush(kLitColour));
+    digit.SetOffPen(QPen(Qt::white));
+    digit.SetOffBrush(QBrush(offFill));
+    digit.SetShift(0);
+    digit.SetValue(u' ');
+}
+
+} // namespace
+
+ReadingFace readingFace(double value, uint8_t decimalCode)
+{
+    if (!std::isfinite(value))
+        return kNotANumberFace;
+
+    ReadingFace face = kBlankFace;
+    if (value < 0)
+        face.sign = u'-';
+    const double scale = kScaleFactors[std::min<int>(decimalCode, kReadingPositions - 1)];
+    // One digit more than is shown; it decides the rounding, the ones after it are dropped.
+    const int tenths = int(std::min(std::trunc(std::abs(value) * scale), kTenthsCap));
+    const int shown = std::min(tenths / 10 + (tenths % 10 >= 5 ? 1 : 0), kLargestShown);
+    const QString digits = QString::number(shown).rightJustified(kReadingPositions, u'0');
+
+    bool leadingZero = true;
+    for (int i = 0; i < kReadingPositions; ++i) {
+        leadingZero = leadingZero && digits[i] == u'0';
+        // Zeros before the point are blank; the digit carrying the point always shows.
+        face.digits[i] = leadingZero && i < decimalCode ? u' ' : digits[i];
+        face.points[i] = i == decimalCode;
+    }
+    return face;
+}
 
 ReadingsPage::ReadingsPage(QWidget *parent)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::ReadingsPage>())
 {
     m_ui->setupUi(this);
+    m_rows = {{
+        {m_ui->Digit5,
+         {m_ui->Digit1, m_ui->Digit3, m_ui->Digit4, m_ui->Digit2},
+         m_ui->Label1,
+         m_ui->CheckBox1},
+        {m_ui->Digit10,
+         {m_ui->Digit6, m_ui->Digit8, m_ui->Digit9, m_ui->Digit7},
+         m_ui->Label2,
+         m_ui->CheckBox2},
+        {m_ui->Digit15,
+         {m_ui->Digit11, m_ui->Digit13, m_ui->Digit14, m_ui->Digit12},
+         m_ui->Label3,
+         m_ui->CheckBox3},
+    }};
+    const QColor offFill = palette().color(QPalette::Button);
+    for (Row &row : m_rows) {
+        setUpDigit(*row.sign, offFill);
+        for (TDigit *digit : row.digits)
+            setUpDigit(*digit, offFill);
+        row.unit->adjustSize();
+    }
+    m_ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    m_ui->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
 }
 
 ReadingsPage::~ReadingsPage() = default;
+
+void ReadingsPage::attach(ExchangeData &data, ExchangeEngine &engine, ExchangeView &view)
+{
+    m_data = &data;
+    m_engine = &engine;
+    m_view = &view;
+    connect(m_ui->BitBtn1, &QPushButton::clicked, this, &ReadingsPage::BitBtn1Click);
+    connect(m_ui->BitBtn2, &QPushButton::clicked, this, &ReadingsPage::BitBtn2Click);
+}
+
+void ReadingsPage::BitBtn1Click()
+{
+    m_engine->guarded([this] { startReadings(); });
+}
+
+void ReadingsPage::startReadings()
+{
+    std::array<bool, kParameterCount> ticked{};
+    std::transform(m_rows.begin(), m_rows.end(), ticked.begin(),
+                   [](const Row &row) { return row.ticked->isChecked(); });
+    // Without a parameter the cycle would have nothing to poll.
+    if (std::none_of(ticked.begin(), ticked.end(), [](bool on) { return on; })) {
+        m_view->ShowStatus(WindowTexts::kNoParameterTicked);
+        return;
+    }
+
+    ExchangeData &data = *m_data;
+    data.RequestCount = 0;
+    data.CrcErrorCount = 0;
+    data.NoReplyCount = 0;
+    for (int param = 1; param <= kParameterCount; ++param)
+        ClearReading(param);
+    data.exchangeState = ExchangeState::LoadingDescriptions;
+    data.ParamEnabled = ticked;
+    // From 0 the rotation stops at the first ticked parameter.
+    data.CurrentParam = 0;
+    NextParameter(data);
+    data.CurrentQuery.SetName(TListComand::GetPar);
+    data.CurrentQuery.Push(data.CurrentParam);
+    data.CurrentQuery.Query();
+}
+
+void ReadingsPage::BitBtn2Click()
+{
+    m_engine->guarded([this] {
+        m_engine->HaltExchange();
+        m_data->exchangeState = ExchangeState::Idle;
+    });
+}
+
+ReadingsPage::Row *ReadingsPage::row(int param)
+{
+    if (param < 1 || param > kParameterCount)
+        return nullptr;
+    return &m_rows[param - 1];
+}
+
+void ReadingsPage::ShowReading(int param, uint8_t decimalCode, double value)
+{
+    if (Row *shown = row(param))
+        draw(*shown, readingFace(value, decimalCode));
+}
+
+void ReadingsPage::ClearReading(int param)
+{
+    if (Row *cleared = row(param)) {
+        setUnitText(*cleared, QString());
+        draw(*cleared, kBlankFace);
+    }
+}
+
+void ReadingsPage::showUnit(int param, const QString &unit)
+{
+    if (Row *labelled = row(param))
+        setUnitText(*labelled, unit);
+}
+
+void ReadingsPage::draw(Row &row, const ReadingFace &face)
+{
+    // A digit takes its point only with a new character, so the points go first.
+    for (int i = 0; i < kReadingPositions; ++i)
+        row.digits[i]->setDp(face.points[i]);
+    row.sign->SetValue(face.sign);
+    for (int i = 0; i < kReadingPositions; ++i)
+        row.digits[i]->SetValue(face.digits[i]);
+}
+
+void ReadingsPage::setUnitText(Row &row, const QString &text)
+{
+    row.unit->setText(text);
+    row.unit->adjustSize();
+}
+
+void ReadingsPage::setPollPause(int milliseconds)
+{
+    m_ui->Edit1->setText(QString::number(milliseconds));
+}
+
+QString ReadingsPage::pollPauseText() const
+{
+    return m_ui->Edit1->text();
+}
+
+int ReadingsPage::pollingInterval() const
+{
+    bool ok = false;
+    const int interval = QLocale::c().toInt(m_ui->Edit1->text().trimmed(), &ok);
+    return ok && interval >= 0 ? interval : ExchangeEngine::kDefaultPollIntervalMs;
+}

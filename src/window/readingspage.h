@@ -1,16 +1,39 @@
 #pragma once
 
+#include "exchangedata.h"
+
+#include <QChar>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
 namespace Ui {
 class ReadingsPage;
 }
-struct ExchangeData;
 class ExchangeEngine;
 class ExchangeView;
+class QCheckBox;
+class QLabel;
+class TDigit;
+
+inline constexpr int kReadingPositions = 4;
+
+// What one row of the page shows: the sign position, then digit positions 1..4, each with its
+// decimal point.
+struct ReadingFace
+{
+    QChar sign;
+    std::array<QChar, kReadingPositions> digits;
+    std::array<bool, kReadingPositions> points;
+};
+
+// The face of a reading with decimal-point code d (digits before the point minus 1; 3 lights the
+// point after the last digit, 4 and more none). The digit after the last shown one is rounded half
+// up, anything above 9999 shows 9999, and zeros before the point are blank. A value that is not a
+// finite number shows dashes.
+ReadingFace readingFace(double value, uint8_t decimalCode);
 
 // The readings page: three rows of a sign and four seven-segment digits with the unit beside
 // them, the parameters to poll, the polling interval, and start and stop of the readings cycle.
@@ -22,6 +45,8 @@ public:
     explicit ReadingsPage(QWidget *parent = nullptr);
     ~ReadingsPage() override;
 
+    // Requests go out through data.CurrentQuery; a raised error ends the click and is shown by
+    // engine.guarded; status texts go to view.
     void attach(ExchangeData &data, ExchangeEngine &engine, ExchangeView &view);
 
     // Draws a reading of parameter 1..3 with decimal-point code d; other numbers draw nothing.
@@ -33,11 +58,29 @@ public:
     // The polling interval edit (Edit1).
     void setPollPause(int milliseconds);
     QString pollPauseText() const;
-    // The interval to use now, in milliseconds.
+    // The interval to use now, in milliseconds: Edit1 as a whole number; 300 when it is empty,
+    // negative or not a whole number, so that polling goes on.
     int pollingInterval() const;
 
 private:
+    struct Row
+    {
+        TDigit *sign;
+        std::array<TDigit *, kReadingPositions> digits;
+        QLabel *unit;
+        QCheckBox *ticked;
+    };
+
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void startReadings();
+
+    Row *row(int param);
+    static void draw(Row &row, const ReadingFace &face);
+    static void setUnitText(Row &row, const QString &text);
+
     std::unique_ptr<Ui::ReadingsPage> m_ui;
+    std::array<Row, kParameterCount> m_rows;
     ExchangeData *m_data = nullptr;
     ExchangeEngine *m_engine = nullptr;
     ExchangeView *m_view = nullptr;

@@ -1,0 +1,428 @@
+#include "deviceframes.h"
+#include "floatcodec.h"
+#include "simulator.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QModbusDataUnit>
+#include <QModbusReply>
+#include <QModbusRtuSerialClient>
+#include <QProcess>
+#include <QSerialPort>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <bit>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(Faults)
+
+namespace {
+
+// The program's side of the line: the slave of the pseudo-terminal, opened raw.
+class Line
+{
+public:
+    explicit Line(const QString &path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK))
+    {
+        termios settings{};
+        ::tcgetattr(m_fd, &settings);
+        ::cfmakeraw(&settings);
+        ::tcsetattr(m_fd, TCSANOW, &settings);
+    }
+    ~Line() { ::close(m_fd); }
+
+    bool isOpen() const { return m_fd >= 0; }
+    void send(const QByteArray &bytes)
+    {
+        QCOMPARE(::write(m_fd, bytes.data(), bytes.size()), bytes.size());
+    }
+
+    // Reads until `count` bytes have come or nothing has come for quietMs.
+    QByteArray receive(qsizetype count, int quietMs = 2000)
+    {
+        QByteArray bytes;
+        pollfd readable{m_fd, POLLIN, 0};
+        while (bytes.size() < count && ::poll(&readable, 1, quietMs) > 0) {
+            char chunk[256];
+            const ssize_t n = ::read(m_fd, chunk, sizeof chunk);
+            if (n <= 0)
+                break;
+            bytes.append(chunk, n);
+        }
+        return bytes;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// "01 03 00 00" → the bytes, sealed with their CRC; a trailing '*' spoils the CRC.
+QByteArray request(QString hex)
+{
+    hex = hex.trimmed();
+    const bool spoiled = hex.endsWith('*');
+    hex.remove('*');
+    QByteArray frame = sealed(QByteArray::fromHex(hex.toLatin1()));
+    if (spoiled)
+        frame[frame.size() - 1] = char(frame.back() ^ 0x01);
+    return frame;
+}
+
+QByteArray reply(const QString &hex)
+{
+    return hex.trimmed().isEmpty() ? QByteArray() : sealed(QByteArray::fromHex(hex.toLatin1()));
+}
+
+// Reading of a native reply (most significant byte first) or of a Modbus one (low word first).
+float readingIn(const QByteArray &frame, uint8_t protocol)
+{
+    uint8_t bytes[4];
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = byteAt(frame, 3 + (protocol == kProtocolModbus ? (i + 2) % 4 : i));
+    return decodeFloat(bytes);
+}
+
+} // namespace
+
+class TestSimulator : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void answersAsTheDeviceDoes_data();
+    void answersAsTheDeviceDoes();
+    void readingsFollowTheClock_data();
+    void readingsFollowTheClock();
+    void faultsShapeTheReplies_data();
+    void faultsShapeTheReplies();
+    void standardModbusMasterReadsAndWrites();
+    void closingMakesThePortVanish();
+    void executableServesUntilSignalled_data();
+    void executableServesUntilSignalled();
+
+private:
+    // Sends each request and takes its reply; a request that must go unanswered is followed by
+    // the next one only once the simulator has taken it in.
+    void exchange(const QStringList &requests, const QStringList &replies);
+
+    std::unique_ptr<IndicatorSimulator> m_sim;
+    std::unique_ptr<Line> m_line;
+    std::atomic<qint64> m_now{0};
+};
+
+void TestSimulator::init()
+{
+    m_sim = std::make_unique<IndicatorSimulator>();
+    m_sim->setClock([this] { return m_now.load(); });
+    QVERIFY2(m_sim->start(), qPrintable(m_sim->errorString()));
+    m_line = std::make_unique<Line>(m_sim->portPath());
+    QVERIFY(m_line->isOpen());
+}
+
+void TestSimulator::cleanup()
+{
+    m_line.reset();
+    m_sim.reset();
+}
+
+void TestSimulator::exchange(const QStringList &requests, const QStringList &replies)
+{
+    QCOMPARE(requests.size(), replies.size());
+    for (qsizetype i = 0; i < requests.size(); ++i) {
+        const qsizetype framesBefore = m_sim->receivedFrames().size();
+        m_line->send(request(requests[i]));
+        const QByteArray expected = reply(replies[i]);
+        if (expected.isEmpty())
+            QTRY_VERIFY(m_sim->receivedFrames().size() > framesBefore);
+        else
+            QCOMPARE(m_line->receive(expected.size()).toHex(' '), expected.toHex(' '));
+    }
+    QCOMPARE(m_line->receive(1, 50).toHex(' '), QByteArray()); // nothing more
+}
+
+void TestSimulator::answersAsTheDeviceDoes_data()
+{
+    QTest::addColumn<int>("protocol");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<int>("parameters");
+    QTest::addColumn<QString>("requests"); // without CRC, separated by '|'
+    QTest::addColumn<QString>("replies");  // likewise; empty: no reply
+
+    const int ks = kProtocolNative;
+    const int mb = kProtocolModbus;
+    // Native: address 1 (01 00), brightness 1, scale 220.0 (43 5C 00 00) V ddd.d, year 24,
+    // serial 1234 (04 D2), setpoint 2 = -10 (F6).
+    QTest::newRow("ks GetBright") << ks << false << 3 << "01 00 43"
+                                  << "01 00 43 01";
+    QTest::newRow("ks GetAdr") << ks << false << 3 << "01 00 4A"
+                               << "01 00 4A";
+    QTest::newRow("ks GetPar") << ks << false << 3 << "01 00 41 01"
+                               << "01 00 41 43 5C 00 00 01 02 00";
+    QTest::newRow("ks GetPar of parameter 4: status 2") << ks << false << 3 << "01 00 41 04"
+                                                        << "01 00 41 00 00 00 00 00 00 02";
+    QTest::newRow("ks GetVal above the count: status 2") << ks << false << 2 << "01 00 40 03"
+                                                         << "01 00 40 00 00 00 00 02";
+    QTest::newRow("ks GetYear") << ks << false << 3 << "01 00 44"
+                                << "01 00 44 18 04 D2 03";
+    QTest::newRow("ks GetUst2") << ks << false << 3 << "01 00 47"
+                                << "01 00 47 F6";
+    QTest::newRow("ks SetBright, read back") << ks << false << 3 << "01 00 03 02 | 01 00 43"
+                                             << "01 00 03 00 | 01 00 43 02";
+    QTest::newRow("ks SetPar, read back")
+        << ks << false << 3 << "01 00 01 02 41 20 00 00 15 03 | 01 00 41 02"
+        << "01 00 01 00 | 01 00 41 41 20 00 00 15 03 00";
+    QTest::newRow("ks SetYear, read back") << ks << false << 3 << "01 00 0F 19 00 2A | 01 00 44"
+                                           << "01 00 0F 00 | 01 00 44 19 00 2A 03";
+    QTest::newRow("ks SetYear locked: status 10, nothing changed")
+        << ks << true << 3 << "01 00 0F 19 00 2A | 01 00 44"
+        << "01 00 0F 0A | 01 00 44 18 04 D2 03";
+    QTest::newRow("ks SetAdr answers from the old address")
+        << ks << false << 3 << "01 00 00 2C 01 | 2C 01 4A"
+        << "01 00 00 00 | 2C 01 4A";
+    QTest::newRow("ks discovery") << ks << false << 3 << "FF 77 FF 00 00 00"
+                                  << "01 00 FF 00 00";
+    QTest::newRow("ks ignores the Modbus discovery")
+        << ks << false << 3 << "FF 77 FF FF 00 01 | 01 00 43"
+        << " | 01 00 43 01";
+    QTest::newRow("ks SetTypeProt, then speaks Modbus")
+        << ks << false << 3 << "00 00 FE 01 00 | 01 03 03 EE 00 01"
+        << "00 00 FE 00 | 01 03 02 00 01";
+    QTest::newRow("ks SetTypeProt for another address")
+        << ks << false << 3 << "00 00 FE 02 00 | 01 00 43"
+        << " | 01 00 43 01";
+    QTest::newRow("ks ignores another address") << ks << false << 3 << "02 00 43 | 01 00 43"
+                                                << " | 01 00 43 01";
+    QTest::newRow("ks ignores a bad CRC") << ks << false << 3 << "01 00 43* | 01 00 43"
+                                          << " | 01 00 43 01";
+
+    // Modbus: slave 1; registers 1000..1006 = 3, 0, 1, 0, 1234, 24, 1.
+    QTest::newRow("mb fn 3 brightness") << mb << false << 3 << "01 03 03 EE 00 01"
+                                        << "01 03 02 00 01";
+    QTest::newRow("mb fn 3 block 1000..1005") << mb << false << 3 << "01 03 03 E8 00 06"
+                                              << "01 03 0C 00 03 00 00 00 01 00 00 04 D2 00 18";
+    QTest::newRow("mb fn 3 description, low word first") << mb << false << 3 << "01 03 00 64 00 04"
+                                                         << "01 03 08 00 00 43 5C 00 01 00 02";
+    QTest::newRow("mb fn 6, read back")
+        << mb << false << 3 << "01 06 03 EE 00 02 | 01 03 03 EE 00 01"
+        << "01 06 03 EE 00 02 | 01 03 02 00 02";
+    QTest::newRow("mb fn 16 setpoint, read back")
+        << mb << false << 3 << "01 10 00 CA 00 01 02 00 FB | 01 03 00 CA 00 01"
+        << "01 10 00 CA 00 01 | 01 03 02 00 FB";
+    QTest::newRow("mb fn 16 with our tool's byte 00 before the CRC")
+        << mb << false << 3 << "01 10 04 4C 00 01 02 41 42 00 | 01 03 04 4C 00 01"
+        << "01 10 04 4C 00 01 | 01 03 02 41 42";
+    QTest::newRow("mb broadcast write: executed, not answered")
+        << mb << false << 3 << "00 06 03 EE 00 00 | 01 03 03 EE 00 01"
+        << " | 01 03 02 00 00";
+    QTest::newRow("mb exception 2: gap in the map") << mb << false << 3 << "01 03 00 00 00 03"
+                                                    << "01 83 02";
+    QTest::newRow("mb exception 2: parameter above the count")
+        << mb << false << 2 << "01 03 00 74 00 04"
+        << "01 83 02";
+    QTest::newRow("mb exception 2: read-only register") << mb << false << 3 << "01 06 03 EC 00 07"
+                                                        << "01 86 02";
+    QTest::newRow("mb exception 3: brightness 3") << mb << false << 3 << "01 06 03 EE 00 03"
+                                                  << "01 86 03";
+    QTest::newRow("mb exception 3: address 248") << mb << false << 3 << "01 06 03 EA 00 F8"
+                                                 << "01 86 03";
+    QTest::newRow("mb exception 3: quantity 0") << mb << false << 3 << "01 03 03 EE 00 00"
+                                                << "01 83 03";
+    QTest::newRow("mb exception 3: byte count")
+        << mb << false << 3 << "01 10 00 C8 00 01 04 00 01 00 02"
+        << "01 90 03";
+    QTest::newRow("mb exception 70: serial locked") << mb << true << 3 << "01 06 03 F0 00 05"
+                                                    << "01 86 46";
+    QTest::newRow("mb exception 70: year locked") << mb << true << 3 << "01 06 03 F2 00 19"
+                                                  << "01 86 46";
+    QTest::newRow("mb exception 1: unknown function") << mb << false << 3 << "01 2B 0E 01 00"
+                                                      << "01 AB 01";
+    QTest::newRow("mb ignores a bad CRC")
+        << mb << false << 3 << "01 03 03 EE 00 01* | 01 03 03 EE 00 01"
+        << " | 01 03 02 00 01";
+    QTest::newRow("mb ignores another slave")
+        << mb << false << 3 << "02 03 03 EE 00 01 | 01 03 03 EE 00 01"
+        << " | 01 03 02 00 01";
+    QTest::newRow("mb 0x77") << mb << false << 3 << "FF 77 FF FF 00 01"
+                             << "01 77 02 00 01";
+    QTest::newRow("mb ignores the native discovery")
+        << mb << false << 3 << "FF 77 FF 00 00 00 | 01 03 03 EE 00 01"
+        << " | 01 03 02 00 01";
+    QTest::newRow("mb 0x76, then speaks KS") << mb << false << 3 << "FF 76 01 00 00 00 | 01 00 43"
+                                             << "FF 76 01 00 00 | 01 00 43 01";
+    QTest::newRow("mb 0x76 for another address")
+        << mb << false << 3 << "FF 76 02 00 00 00 | 01 03 03 EE 00 01"
+        << " | 01 03 02 00 01";
+}
+
+void TestSimulator::answersAsTheDeviceDoes()
+{
+    QFETCH(int, protocol);
+    QFETCH(bool, locked);
+    QFETCH(int, parameters);
+    QFETCH(QString, requests);
+    QFETCH(QString, replies);
+    m_sim->setProtocol(uint8_t(protocol));
+    m_sim->setFactoryNumberLocked(locked);
+    m_sim->setParameterCount(parameters);
+    exchange(requests.split('|'), replies.split('|'));
+}
+
+void TestSimulator::readingsFollowTheClock_data()
+{
+    QTest::addColumn<int>("protocol");
+    QTest::addColumn<QString>("getVal2");
+    QTest::newRow("ks") << int(kProtocolNative) << "01 00 40 02";
+    QTest::newRow("mb") << int(kProtocolModbus) << "01 03 00 04 00 02";
+}
+
+void TestSimulator::readingsFollowTheClock()
+{
+    QFETCH(int, protocol);
+    QFETCH(QString, getVal2);
+    m_sim->setProtocol(uint8_t(protocol));
+    QList<float> seen;
+    for (qint64 ms : {0, 4000, 12000}) {
+        m_now = ms;
+        m_line->send(request(getVal2));
+        const QByteArray frame = m_line->receive(protocol == kProtocolModbus ? 9 : 10);
+        QVERIFY(hasGoodCrc(frame, frame.size()));
+        QCOMPARE(readingIn(frame, uint8_t(protocol)), IndicatorDevice::readingAt(2, ms));
+        seen << readingIn(frame, uint8_t(protocol));
+    }
+    QVERIFY(seen[0] != seen[1]);
+    QVERIFY(*std::min_element(seen.begin(), seen.end()) < 0.0f);
+}
+
+void TestSimulator::faultsShapeTheReplies_data()
+{
+    QTest::addColumn<Faults>("faults");
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<int>("flippedBits");
+    QTest::addColumn<int>("extraBytes");
+    QTest::addColumn<int>("atLeastMs");
+
+    // GetInfo: a 69-byte reply.
+    QTest::newRow("drop") << Faults{.drop = 1.0} << false << 0 << 0 << 0;
+    QTest::newRow("corrupt") << Faults{.corrupt = 1.0} << true << 1 << 0 << 0;
+    QTest::newRow("split and extra") << Faults{.split = true, .extra = 3} << true << 0 << 3 << 30;
+    QTest::newRow("delay") << Faults{.delayMs = 150} << true << 0 << 0 << 150;
+    QTest::newRow("baud 2400: 69 bytes take 287 ms")
+        << Faults{.baud = 2400} << true << 0 << 0 << 280;
+}
+
+void TestSimulator::faultsShapeTheReplies()
+{
+    QFETCH(Faults, faults);
+    QFETCH(bool, answered);
+    QFETCH(int, flippedBits);
+    QFETCH(int, extraBytes);
+    QFETCH(int, atLeastMs);
+    m_sim->setFaults(faults, 7);
+    const QByteArray clean = sealed(QByteArray::fromHex("010045") + DeviceState::defaultInfo());
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    m_line->send(request("01 00 45"));
+    const QByteArray got = m_line->receive(clean.size() + extraBytes, answered ? 2000 : 400);
+    if (!answered) {
+        QVERIFY(got.isEmpty());
+        return;
+    }
+    QVERIFY(elapsed.elapsed() >= atLeastMs);
+    QCOMPARE(got.size(), clean.size() + extraBytes);
+    int flipped = 0;
+    for (qsizetype i = 0; i < clean.size(); ++i)
+        flipped += std::popcount(uint8_t(got[i] ^ clean[i]));
+    QCOMPARE(flipped, flippedBits);
+}
+
+void TestSimulator::standardModbusMasterReadsAndWrites()
+{
+    m_line.reset();
+    m_sim->setProtocol(kProtocolModbus);
+    m_sim->setAddress(17);
+    QModbusRtuSerialClient client;
+    client.setConnectionParameter(QModbusDevice::SerialPortNameParameter, m_sim->portPath());
+    client.setConnectionParameter(QModbusDevice::SerialBaudRateParameter, QSerialPort::Baud19200);
+    client.setTimeout(2000);
+    client.setNumberOfRetries(0);
+    QVERIFY(client.connectDevice());
+    QTRY_COMPARE(client.state(), QModbusDevice::ConnectedState);
+
+    const auto finish = [](QModbusReply *reply) {
+        std::unique_ptr<QModbusReply> owned(reply ? reply : new QModbusReply({}, 0));
+        [[maybe_unused]] const bool finished =
+            QTest::qWaitFor([&] { return owned->isFinished(); }, 5000);
+        return owned;
+    };
+
+    auto read = finish(client.sendReadRequest({QModbusDataUnit::HoldingRegisters, 1000, 7}, 17));
+    QCOMPARE(read->error(), QModbusDevice::NoError);
+    QCOMPARE(read->result().values(), (QList<quint16>{3, 0, 17, 0, 1234, 24, 1}));
+
+    auto writeMany = finish(client.sendWriteRequest(
+        {QModbusDataUnit::HoldingRegisters, 1100, QList<quint16>{0x4142, 0x4344}}, 17));
+    QCOMPARE(writeMany->error(), QModbusDevice::NoError);
+    auto writeOne = finish(
+        client.sendWriteRequest({QModbusDataUnit::HoldingRegisters, 1006, QList<quint16>{2}}, 17));
+    QCOMPARE(writeOne->error(), QModbusDevice::NoError);
+    QVERIFY(m_sim->state().info.startsWith("ABCD"));
+    QCOMPARE(m_sim->state().brightness, 2);
+
+    auto refused = finish(client.sendReadRequest({QModbusDataUnit::HoldingRegisters, 1007, 1}, 17));
+    QCOMPARE(refused->error(), QModbusDevice::ProtocolError);
+    // The exception code, read from the data: Qt's own accessors load an out-of-range enum.
+    QCOMPARE(refused->rawResult().data(), QByteArray(1, char(QModbusPdu::IllegalDataAddress)));
+    client.disconnectDevice();
+}
+
+void TestSimulator::closingMakesThePortVanish()
+{
+    QFile port(m_sim->slavePath());
+    m_sim->close();
+    QVERIFY(!m_sim->isRunning());
+    QVERIFY(!port.open(QIODevice::ReadWrite));
+}
+
+void TestSimulator::executableServesUntilSignalled_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+}
+
+void TestSimulator::executableServesUntilSignalled()
+{
+    QFETCH(int, signal);
+    QTemporaryDir dir;
+    const QString link = dir.filePath("indicator");
+    QProcess sim;
+    sim.start(INDICATOR_SIM_PATH, {"--link", link, "--protocol", "mb", "--address", "7"});
+    QVERIFY(sim.waitForReadyRead(5000));
+    const QString slave = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    QVERIFY(slave.startsWith("/dev/"));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), slave);
+    {
+        Line line(link);
+        line.send(request("07 03 03 EE 00 01"));
+        QCOMPARE(line.receive(7).toHex(' '), reply("07 03 02 00 01").toHex(' '));
+    }
+    ::kill(pid_t(sim.processId()), signal);
+    QVERIFY(sim.waitForFinished(5000));
+    QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(link));
+}
+
+QTEST_GUILESS_MAIN(TestSimulator)
+#include "tst_simulator.moc"

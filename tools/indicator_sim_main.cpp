@@ -1,0 +1,139 @@
+// indicator-sim: one simulated indicator on a pseudo-terminal, for trying the tool without an
+// instrument and for tests that run the tool as a separate process.
+
+#include "simulator.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QLocale>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <random>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+// SIGINT and SIGTERM end the event loop through a self-pipe, the only safe way out of a handler.
+bool quitOnSignals(QCoreApplication &app)
+{
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    return true;
+}
+
+struct Options
+{
+    QString link;
+    DeviceState state;
+    Faults faults;
+    quint64 seed = 0;
+    bool verbose = false;
+};
+
+[[noreturn]] void fail(const QString &message)
+{
+    std::fprintf(stderr, "indicator-sim: %s\n", qPrintable(message));
+    std::exit(2);
+}
+
+double number(const QCommandLineParser &parser, const QString &name, double low, double high)
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(parser.value(name), &ok);
+    if (!ok || value < low || value > high)
+        fail(QStringLiteral("--%1 must be a number from %2 to %3").arg(name).arg(low).arg(high));
+    return value;
+}
+
+Options parseOptions(const QCoreApplication &app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("A simulated panel indicator on a pseudo-terminal. Prints the terminal's "
+                       "path as the first line, then answers until SIGINT or SIGTERM."));
+    parser.addHelpOption();
+    parser.addOptions({
+        {"link", "Symlink to the terminal at <path>.", "path"},
+        {"protocol", "Protocol at start: ks or mb (default ks).", "name", "ks"},
+        {"address", "Network address (default 1).", "n", "1"},
+        {"parameters", "Number of measured parameters, 1..3 (default 3).", "n", "3"},
+        {"locked", "The factory number cannot be changed."},
+        {"drop", "Probability that a reply is lost.", "p", "0"},
+        {"corrupt", "Probability that a reply has one bit flipped.", "p", "0"},
+        {"split", "Send each reply in 2 or 3 pieces, 30..100 ms apart."},
+        {"delay", "Wait before each reply.", "ms", "0"},
+        {"extra", "Trailing noise bytes after each reply.", "n", "0"},
+        {"baud", "Send replies no faster than a line of <b> bit/s.", "b", "0"},
+        {"seed", "Seed of the fault generator (default: random).", "n"},
+        {"verbose", "Print every frame on standard error."},
+    });
+    parser.process(app);
+
+    Options options;
+    options.link = parser.value("link");
+    const QString protocol = parser.value("protocol").toLower();
+    if (protocol != "ks" && protocol != "mb")
+        fail(QStringLiteral("--protocol must be ks or mb"));
+    options.state.protocol = protocol == "mb" ? kProtocolModbus : kProtocolNative;
+    options.state.address = uint16_t(number(parser, "address", 1, 65000));
+    options.state.parameterCount = uint8_t(number(parser, "parameters", 1, 3));
+    options.state.factoryNumberLocked = parser.isSet("locked");
+    options.faults.drop = number(parser, "drop", 0, 1);
+    options.faults.corrupt = number(parser, "corrupt", 0, 1);
+    options.faults.split = parser.isSet("split");
+    options.faults.delayMs = int(number(parser, "delay", 0, 60000));
+    options.faults.extra = int(number(parser, "extra", 0, 1000));
+    options.faults.baud = int(number(parser, "baud", 0, 10'000'000));
+    options.seed =
+        parser.isSet("seed") ? quint64(number(parser, "seed", 0, 1e15)) : std::random_device{}();
+    options.verbose = parser.isSet("verbose");
+    return options;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("indicator-sim"));
+    const Options options = parseOptions(app);
+    if (!quitOnSignals(app))
+        fail(QStringLiteral("cannot set up signal handling"));
+
+    IndicatorSimulator simulator;
+    simulator.setState(options.state);
+    simulator.setFaults(options.faults, options.seed);
+    if (options.verbose) {
+        simulator.setTrace([](bool incoming, const QByteArray &bytes) {
+            std::fprintf(stderr, "%s %s\n", incoming ? "<-" : "->", bytes.toHex(' ').constData());
+        });
+    }
+    if (!simulator.start(options.link))
+        fail(simulator.errorString());
+    std::printf("%s\n", qPrintable(simulator.slavePath()));
+    std::fflush(stdout);
+
+    app.exec();
+    simulator.close();
+    return 0;
+}
