@@ -1,6 +1,5 @@
 #include "exchangeengine.h"
 
-#include "exchangetexts.h"
 #include "exchangeview.h"
 #include "modbus.h"
 #include "replypass.h"
@@ -9,23 +8,6 @@
 namespace {
 
 constexpr uint8_t kGetValCode = 0x40;
-
-// Puts the previous request address back when a one-off request has been sent (or has failed).
-class AddressOverride
-{
-public:
-    AddressOverride(TQuery &query, uint16_t address)
-        : m_query(query)
-        , m_kept(query.Adr)
-    {
-        m_query.Adr = address;
-    }
-    ~AddressOverride() { m_query.Adr = m_kept; }
-
-private:
-    TQuery &m_query;
-    uint16_t m_kept;
-};
 
 } // namespace
 

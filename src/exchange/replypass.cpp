@@ -26,11 +26,10 @@ void ReplyPass::completeReply(const WakeRequest &request)
         return;
     }
     // A Modbus frame with a bad CRC stays as read; the CRC check of Update reports it.
-    if (request.modbus && crc(m_reply.data(), request.lengthIn) == 0) {
-        if (!m_runStep(&PassSteps::decmb))
-            return;
-    }
-    m_runStep(&PassSteps::Update);
+    if (request.modbus && crc(m_reply.data(), request.lengthIn) == 0)
+        m_runStep(&PassSteps::decmbThenUpdate);
+    else
+        m_runStep(&PassSteps::Update);
 }
 
 bool ReplyPass::readInto(int count)

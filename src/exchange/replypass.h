@@ -23,6 +23,13 @@ public:
     virtual void Update() = 0;  // judge a complete reply
     virtual void MBer() = 0;    // a Modbus exception reply
     virtual void noReply() = 0; // no usable reply: fallback, repeat or error box by state
+
+    // Both in one hand-over to the main thread: the conversion is always followed by Update.
+    void decmbThenUpdate()
+    {
+        decmb();
+        Update();
+    }
 };
 
 // One pass of the exchange worker: takes the reply from the queue into the reply buffer, checks

@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 
@@ -131,6 +132,8 @@ void SerialPort::Write(const uint8_t *data, int count)
     if (count <= 0)
         return;
     const QDeadlineTimer deadline(kWriteMsPerByte * qint64(count) + kWriteBaseMs);
+    m_writing = true;
+    const auto done = qScopeGuard([this] { m_writing = false; });
     if (m_port->write(reinterpret_cast<const char *>(data), count) != count)
         throw PortError(PortTexts::kWriteFailed);
     while (m_port->bytesToWrite() > 0) {
@@ -194,8 +197,12 @@ void SerialPort::onReadyRead()
         QMutexLocker lock(&m_rxMutex);
         m_rx.append(bytes);
     }
-    // Queued, so that a caller inside Write can purge, write and arm its time-out before any
-    // received-data handler runs; bytes arriving meanwhile share the one notification.
+    if (!m_writing) {
+        notifyReceived();
+        return;
+    }
+    // Bytes read while Write waits are announced later, so that its caller can write and arm
+    // its time-out before any received-data handler runs.
     if (!m_rxNotifyQueued) {
         m_rxNotifyQueued = true;
         QMetaObject::invokeMethod(this, &SerialPort::notifyReceived, Qt::QueuedConnection);

@@ -78,6 +78,7 @@ private:
     qint32 m_baudRate = 9600;
     State m_state = State::Closed;
     bool m_rxNotifyQueued = false;
+    bool m_writing = false;
 
     mutable QMutex m_rxMutex;
     QByteArray m_rx; // guarded by m_rxMutex
