@@ -93,12 +93,13 @@ void ExchangeEngine::ComPortRxChar()
 {
     if (!m_data.AwaitingReply)
         return;
-    m_timerOut.start();
-    if (m_port.InBufCount() >= m_data.CurrentQuery.LengthIn) {
-        m_data.AwaitingReply = false;
-        m_timerOut.stop();
-        wakeWorker();
+    if (m_port.InBufCount() < m_data.CurrentQuery.LengthIn) {
+        m_timerOut.start(); // 370 ms from the latest byte
+        return;
     }
+    m_data.AwaitingReply = false;
+    m_timerOut.stop();
+    wakeWorker();
 }
 
 void ExchangeEngine::Timer_OutTimer()

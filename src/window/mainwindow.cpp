@@ -61,6 +61,7 @@ Tz::Tz(const QString &configPath, QWidget *parent)
     m_ui->PageControl1->addTab(m_readings, QString());
     m_ui->PageControl1->tabBar()->hide();
     m_ui->PageControl1->setCurrentWidget(m_parameters);
+    m_statusPanel->setObjectName(QStringLiteral("StatusPanel"));
     m_ui->StatusBar1->addWidget(m_statusPanel, 1);
     m_ui->StatusBar1->setSizeGripEnabled(false);
 
@@ -85,6 +86,8 @@ Tz::Tz(const QString &configPath, QWidget *parent)
 
 Tz::~Tz()
 {
+    // The address field reports losing the focus while the window's parts are being destroyed.
+    m_ui->EditAdr->disconnect(this);
     // The worker and the interpreter use the port and the pages: they go first.
     m_engine.reset();
     m_interpreter.reset();
