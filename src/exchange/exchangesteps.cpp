@@ -28,6 +28,18 @@ private:
     uint16_t m_kept;
 };
 
+// The operator's text for a Modbus exception; empty for one that is not reported.
+QString exceptionText(uint8_t code, TListComand command)
+{
+    if (code == kExceptionIllegalAddress && command == TListComand::GetPar)
+        return ExchangeTexts::kNoSuchParameter;
+    if (code == kExceptionIllegalValue)
+        return ExchangeTexts::kBadParameterValue;
+    if (code == kExceptionWriteProtected)
+        return ExchangeTexts::kHardwareProtection;
+    return {};
+}
+
 } // namespace
 
 void ExchangeSteps::decmb()
@@ -44,16 +56,15 @@ void ExchangeSteps::Update()
 
 void ExchangeSteps::MBer()
 {
-    const uint8_t code = m_data.replyBuffer[2];
-    QString text;
-    if (code == kExceptionIllegalAddress && m_data.CurrentQuery.FName == TListComand::GetPar)
-        text = ExchangeTexts::kNoSuchParameter;
-    else if (code == kExceptionIllegalValue)
-        text = ExchangeTexts::kBadParameterValue;
-    else if (code == kExceptionWriteProtected)
-        text = ExchangeTexts::kHardwareProtection;
-    else
+    QString text = exceptionText(m_data.replyBuffer[2], m_data.CurrentQuery.FName);
+    if (m_data.exchangeState == ExchangeState::DiscoverModbus) {
+        // A refusal of the discovery ends it as silence does: the program's protocol stays.
+        abandonDiscovery();
+        if (text.isEmpty())
+            text = ExchangeTexts::kNoReply;
+    } else if (text.isEmpty()) {
         return;
+    }
     m_data.exchangeState = ExchangeState::Idle;
     m_view.ShowStatus(text);
     m_view.ShowError(text);
@@ -95,15 +106,19 @@ void ExchangeSteps::countAndRepeat(int &counter, const QString &text)
 
 void ExchangeSteps::thrErrBox()
 {
-    if (m_data.exchangeState == ExchangeState::DiscoverModbus) {
-        m_data.ProtocolMode = m_data.SavedProtocol;
-        m_data.exchangeState = ExchangeState::Idle;
-    }
+    if (m_data.exchangeState == ExchangeState::DiscoverModbus)
+        abandonDiscovery();
     // A factory-number write whose first step went unanswered must not write the year later.
     if (m_data.exchangeState == ExchangeState::NumberThenYear)
         m_data.exchangeState = ExchangeState::Idle;
     m_view.ShowStatus(ExchangeTexts::kNoReply);
     m_view.ShowError(ExchangeTexts::kNoReply);
+}
+
+void ExchangeSteps::abandonDiscovery()
+{
+    m_data.ProtocolMode = m_data.SavedProtocol;
+    m_data.exchangeState = ExchangeState::Idle;
 }
 
 void ExchangeSteps::StartDiscovery()

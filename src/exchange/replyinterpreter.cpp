@@ -72,8 +72,7 @@ void ReplyInterpreter::reportChecksumError()
     case ExchangeState::DiscoverNative:
     case ExchangeState::DiscoverModbus:
         // A garbled discovery reply ends the discovery as a missing one does.
-        m_data.ProtocolMode = m_data.SavedProtocol;
-        m_data.exchangeState = ExchangeState::Idle;
+        m_steps.abandonDiscovery();
         break;
     case ExchangeState::NumberThenYear:
         // The number may not have been written: never write the year after some later reply.
