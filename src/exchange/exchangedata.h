@@ -50,6 +50,11 @@ struct ExchangeData
     std::array<ParamFormatRecord, kParameterCount> ParamFormat{};
 
     bool isModbus() const { return ProtocolMode != kProtocolNative; }
+    bool isDiscovering() const
+    {
+        return exchangeState == ExchangeState::DiscoverNative ||
+               exchangeState == ExchangeState::DiscoverModbus;
+    }
 };
 
 // Advances CurrentParam to the next enabled parameter. Returns true when the rotation went past

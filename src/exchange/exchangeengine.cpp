@@ -55,6 +55,19 @@ void ExchangeEngine::HaltExchange()
     m_timerRepeat.stop();
     m_timerOut.stop();
     m_worker.park();
+    endDiscovery();
+}
+
+void ExchangeEngine::endDiscovery()
+{
+    if (m_data.isDiscovering())
+        m_steps.abandonDiscovery();
+}
+
+void ExchangeEngine::operatorRequest(const std::function<void()> &action)
+{
+    endDiscovery();
+    guarded(action);
 }
 
 void ExchangeEngine::shutdown()

@@ -32,7 +32,8 @@ public:
     void setReplyHandler(ReplyHandler *handler) { m_steps.setReplyHandler(handler); }
     ExchangeSteps &steps() { return m_steps; }
 
-    // Disarms both timers and parks the worker; AwaitingReply and the state stay as they are.
+    // Disarms both timers and parks the worker; AwaitingReply and the state stay as they are, but
+    // a discovery, which nothing could finish any more, ends with the protocol it started with.
     void HaltExchange();
     // At program end: halts, returns to Idle and ends the worker.
     void shutdown();
@@ -40,8 +41,11 @@ public:
     // Arms the polling pause with the operator's interval; 0 leaves it idle.
     void armRepeatTimer();
 
-    // Runs an operator action; an error it raises ends it and is shown in an error box.
+    // Runs an action; an error it raises ends it and is shown in an error box.
     void guarded(const std::function<void()> &action);
+    // Runs an operator's request. A discovery still under way ends first: its reply would be taken
+    // for this request's, and its provisional protocol must not outlive it.
+    void operatorRequest(const std::function<void()> &action);
 
     // Query's sending half: frames the request, purges the port, writes, arms the time-out.
     void sendQuery(TQuery &query) override;
@@ -53,6 +57,7 @@ private:
     void onPortLost();
 
     void wakeWorker();
+    void endDiscovery();
 
     class PortQueue : public ReceiveQueue
     {

@@ -70,6 +70,13 @@ void ExchangeSteps::MBer()
     m_view.ShowError(text);
 }
 
+void ExchangeSteps::shortReply()
+{
+    // Not an answer to anything; only a discovery cannot wait for a better one.
+    if (m_data.exchangeState == ExchangeState::DiscoverModbus)
+        thrErrBox();
+}
+
 void ExchangeSteps::noReply()
 {
     switch (m_data.exchangeState) {

@@ -29,6 +29,7 @@ public:
     void Update() override;
     void MBer() override;
     void noReply() override;
+    void shortReply() override;
 
     void RepeatQuery();
     void RepeatQueryCRC();

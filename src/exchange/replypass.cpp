@@ -10,8 +10,8 @@ void ReplyPass::run(const WakeRequest &request)
     if (expected > 0 && waiting >= expected) {
         completeReply(request);
     } else if (request.modbus && waiting == kModbusExceptionLength) {
-        if (readInto(kModbusExceptionLength) && m_reply[1] > 0x80)
-            m_runStep(&PassSteps::MBer);
+        if (readInto(kModbusExceptionLength))
+            m_runStep(m_reply[1] > 0x80 ? &PassSteps::MBer : &PassSteps::shortReply);
     } else {
         // The bytes that did arrive stay queued until the next request purges them.
         m_runStep(&PassSteps::noReply);

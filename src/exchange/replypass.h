@@ -19,10 +19,11 @@ class PassSteps
 {
 public:
     virtual ~PassSteps() = default;
-    virtual void decmb() = 0;   // convert a Modbus reply with a good CRC to the native layout
-    virtual void Update() = 0;  // judge a complete reply
-    virtual void MBer() = 0;    // a Modbus exception reply
-    virtual void noReply() = 0; // no usable reply: fallback, repeat or error box by state
+    virtual void decmb() = 0;      // convert a Modbus reply with a good CRC to the native layout
+    virtual void Update() = 0;     // judge a complete reply
+    virtual void MBer() = 0;       // a Modbus exception reply
+    virtual void shortReply() = 0; // five bytes that are no exception reply
+    virtual void noReply() = 0;    // no usable reply: fallback, repeat or error box by state
 
     // Both in one hand-over to the main thread: the conversion is always followed by Update.
     void decmbThenUpdate()

@@ -111,7 +111,7 @@ void ParametersPage::wire()
     };
     for (const auto &[button, handler] : clicks) {
         connect(button, &QAbstractButton::clicked, this,
-                [this, handler = handler] { m_engine->guarded([&] { (this->*handler)(); }); });
+                [this, handler = handler] { m_engine->operatorRequest([&] { (this->*handler)(); }); });
     }
     m_ui->Edit7->installEventFilter(this);
 }

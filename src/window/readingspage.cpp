@@ -107,7 +107,7 @@ void ReadingsPage::attach(ExchangeData &data, ExchangeEngine &engine, ExchangeVi
 
 void ReadingsPage::BitBtn1Click()
 {
-    m_engine->guarded([this] { startReadings(); });
+    m_engine->operatorRequest([this] { startReadings(); });
 }
 
 void ReadingsPage::startReadings()

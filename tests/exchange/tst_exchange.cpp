@@ -36,6 +36,8 @@ private slots:
     void timeoutInEachState();
     void pollingWithoutRepliesCountsBlanksAndGoesOn();
     void discoveryFallsBackToModbusAndRestoresTheProtocol();
+    void discoveryAnsweredByFiveOrdinaryBytesEndsIt();
+    void haltingOrInterruptingADiscoveryRestoresTheProtocol();
     void haltWhileAwaitingStillDecodesALateReply();
     void requestSentWhileAPassRunsIsNotLost();
     void roundTripWithTheSimulator_data();
@@ -198,6 +200,35 @@ void ExchangeTest::discoveryFallsBackToModbusAndRestoresTheProtocol()
     QCOMPARE(line.data.exchangeState, ExchangeState::Idle);
     QCOMPARE(line.data.CurrentQuery.Adr, uint16_t(7));
     QCOMPARE(line.view.statuses, QStringList{ExchangeTexts::kNoReply});
+}
+
+void ExchangeTest::discoveryAnsweredByFiveOrdinaryBytesEndsIt()
+{
+    EngineFixture line;
+    line.engine->steps().StartDiscovery();
+    QTRY_COMPARE_WITH_TIMEOUT(line.data.exchangeState, ExchangeState::DiscoverModbus, kSettleMs);
+    line.peer.write(withCrc("FF0302"));
+    QTRY_COMPARE_WITH_TIMEOUT(line.view.errors, QStringList{ExchangeTexts::kNoReply}, kSettleMs);
+    QCOMPARE(line.data.ProtocolMode, kProtocolNative);
+    QCOMPARE(line.data.exchangeState, ExchangeState::Idle);
+}
+
+void ExchangeTest::haltingOrInterruptingADiscoveryRestoresTheProtocol()
+{
+    EngineFixture line;
+    line.data.ProtocolMode = kProtocolModbus;
+    line.engine->steps().StartDiscovery();
+    QCOMPARE(line.data.ProtocolMode, kProtocolNative);
+    line.engine->HaltExchange();
+    QCOMPARE(line.data.ProtocolMode, kProtocolModbus);
+    QCOMPARE(line.data.exchangeState, ExchangeState::Idle);
+
+    // An operator's request in the middle of a discovery goes out in the program's protocol.
+    line.takeReceived();
+    line.engine->steps().StartDiscovery();
+    line.engine->operatorRequest([&line] { line.send(TListComand::GetBright); });
+    QCOMPARE(line.data.exchangeState, ExchangeState::Idle);
+    QVERIFY(line.takeReceived().endsWith(withCrc("010303EE0001")));
 }
 
 void ExchangeTest::haltWhileAwaitingStillDecodesALateReply()
