@@ -2,6 +2,7 @@
 // the main thread) against the simulator over a pseudo-terminal, beside the floor: a bare
 // QSerialPort writing a block of the same length to a pseudo-terminal that echoes it.
 
+#include "benchsupport.h"
 #include "exchangeengine.h"
 #include "pseudoterminal.h"
 #include "quietview.h"
@@ -27,21 +28,6 @@ constexpr int kTransactions = 5000;
 constexpr int kWarmUp = 100; // first transactions, not counted
 constexpr int kBaud = 115200;
 constexpr int kParameter = 1;
-
-struct Figures
-{
-    double medianUs = 0;
-    double p99Us = 0;
-};
-
-Figures summarize(std::vector<qint64> ns)
-{
-    std::sort(ns.begin(), ns.end());
-    const auto at = [&](double fraction) {
-        return ns[std::size_t(fraction * (ns.size() - 1))] / 1e3;
-    };
-    return {at(0.5), at(0.99)};
-}
 
 // Drives one transaction after the other from the event loop and times each: `send` starts one,
 // done() ends it, failed() drops it.

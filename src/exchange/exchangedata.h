@@ -44,6 +44,10 @@ struct ExchangeData
     int NoReplyCount = 0;
     int CrcErrorCount = 0;
 
+    // Set when the exchange is halted, cleared when a readings cycle starts: a reply still on its
+    // way then neither arms the next poll nor continues the setup.
+    bool readingsHalted = false;
+
     // Readings cycle: the parameter being set up or polled (0 = none) and the ticked ones.
     uint8_t CurrentParam = 0;
     std::array<bool, kParameterCount> ParamEnabled{};

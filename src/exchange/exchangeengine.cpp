@@ -55,6 +55,7 @@ void ExchangeEngine::HaltExchange()
     m_timerRepeat.stop();
     m_timerOut.stop();
     m_worker.park();
+    m_data.readingsHalted = true;
     endDiscovery();
 }
 
@@ -153,6 +154,8 @@ void ExchangeEngine::wakeWorker()
 
 void ExchangeEngine::armRepeatTimer()
 {
+    if (m_data.readingsHalted)
+        return;
     // An interval of 0 leaves the timer idle: polling pauses.
     const int interval = m_view.pollingInterval();
     if (interval > 0)

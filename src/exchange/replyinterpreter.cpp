@@ -157,7 +157,7 @@ void ReplyInterpreter::showPolledReading()
 
 bool ReplyInterpreter::continueReadingsSetup()
 {
-    if (m_data.exchangeState != ExchangeState::LoadingDescriptions ||
+    if (m_data.exchangeState != ExchangeState::LoadingDescriptions || m_data.readingsHalted ||
         m_data.CurrentQuery.Code != kGetParCode || dataByte(6) == kStatusNoSuchParameter)
         return false;
     const int param = m_data.CurrentParam;

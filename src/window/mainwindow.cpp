@@ -67,6 +67,8 @@ Tz::Tz(const QString &configPath, QWidget *parent)
 
     m_statusTimer.setObjectName(QStringLiteral("StatusTimer"));
     m_statusTimer.setInterval(kStatusLifeMs);
+    // A coarse timer may fire up to 5 % early; a status text lives the full 5 seconds.
+    m_statusTimer.setTimerType(Qt::PreciseTimer);
     m_statusTimer.start();
     m_updateTimer.setObjectName(QStringLiteral("UpdateTimer"));
     m_updateTimer.setInterval(kUpdateMirrorMs);
@@ -320,10 +322,12 @@ void Tz::closeEvent(QCloseEvent *event)
 
 void Tz::saveConfig()
 {
+    // A pause that is no whole number keeps the value read at start. Before the start-up (which
+    // creates the engine and fills Edit1) the edit still holds its design text: the value read
+    // at start is kept then too.
     bool ok = false;
     const int pause = QLocale::c().toInt(m_readings->pollPauseText().trimmed(), &ok);
-    // A pause that is no whole number keeps the value read at start.
-    if (ok)
+    if (ok && m_engine)
         m_config.pollPause = pause;
     m_config.left = x();
     m_config.top = y();

@@ -128,6 +128,7 @@ void ReadingsPage::startReadings()
     for (int param = 1; param <= kParameterCount; ++param)
         ClearReading(param);
     data.exchangeState = ExchangeState::LoadingDescriptions;
+    data.readingsHalted = false;
     data.ParamEnabled = ticked;
     // From 0 the rotation stops at the first ticked parameter.
     data.CurrentParam = 0;

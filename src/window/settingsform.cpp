@@ -20,6 +20,9 @@ TSettingForm::TSettingForm(QWidget *mainWindow, ApplyChoice apply, ListPorts lis
 {
     m_ui->setupUi(this);
     setFixedSize(size());
+    // Placed beside the main window from the start (which has taken its stored position by now),
+    // and again whenever it is shown.
+    placeBesideMainWindow();
     connect(m_ui->Button1, &QPushButton::clicked, this, &TSettingForm::Button1Click);
     connect(m_ui->Button2, &QPushButton::clicked, this, &TSettingForm::Button2Click);
 }

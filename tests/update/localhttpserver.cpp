@@ -74,7 +74,7 @@ void LocalHttpServer::serve(QTcpSocket *socket)
         if (complete || !head->contains("\r\n\r\n"))
             return;
         const Route route = routeFor(*head);
-        QTimer::singleShot(route.delayMs, socket, [socket, route] {
+        QTimer::singleShot(route.delayMs, Qt::PreciseTimer, socket, [socket, route] {
             socket->write(route.response);
             socket->disconnectFromHost();
         });

@@ -1,0 +1,125 @@
+// CPU time and resident memory of the whole program while its readings page polls three
+// parameters. The simulator runs as a process of its own so that its work is not counted.
+//
+//   bench_polling [seconds] [interval ms]     defaults: 60 s at 500 ms
+
+#include "pollingwindow.h"
+
+#include <QApplication>
+#include <QProcess>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int kDefaultSeconds = 60;
+constexpr int kDefaultIntervalMs = 500;
+constexpr uint16_t kSimulatorAddress = 1; // indicator-sim's default
+
+int argument(const QStringList &arguments, int index, int fallback)
+{
+    if (arguments.size() <= index)
+        return fallback;
+    bool ok = false;
+    const int value = arguments.at(index).toInt(&ok);
+    if (!ok || value < 1)
+        qFatal("not a positive whole number: %s", qPrintable(arguments.at(index)));
+    return value;
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &time) { return time.tv_sec + time.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// VmRSS of this process in kB.
+long residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+// indicator-sim with a link to its terminal, ended with the benchmark.
+class SimulatorProcess
+{
+public:
+    explicit SimulatorProcess(const QString &link)
+    {
+        m_process.start(QStringLiteral(INDICATOR_SIM), {QStringLiteral("--link"), link});
+        // It prints the terminal's path once it answers.
+        if (!m_process.waitForReadyRead(PollingWindow::kSettleMs))
+            qFatal("indicator-sim did not start: %s", qPrintable(m_process.errorString()));
+    }
+    ~SimulatorProcess()
+    {
+        m_process.terminate();
+        m_process.waitForFinished();
+    }
+
+private:
+    QProcess m_process;
+};
+
+constexpr int kResidentSamples = 10;
+
+// Polls for `seconds`; returns the resident memory at the end of each tenth of that time.
+QStringList runFor(int seconds)
+{
+    QStringList resident;
+    QEventLoop loop;
+    QTimer sample;
+    QObject::connect(&sample, &QTimer::timeout, [&] {
+        resident << QString::number(residentKb());
+        if (resident.size() == kResidentSamples)
+            loop.quit();
+    });
+    sample.start(seconds * 1000 / kResidentSamples);
+    loop.exec();
+    return resident;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    preferOffscreen();
+    QApplication app(argc, argv);
+    const int seconds = argument(app.arguments(), 1, kDefaultSeconds);
+    const int intervalMs = argument(app.arguments(), 2, kDefaultIntervalMs);
+
+    QTemporaryDir linkFolder;
+    const QString link = linkFolder.filePath(QStringLiteral("ttyLine"));
+    SimulatorProcess simulator(link);
+    PollingWindow polling(link, intervalMs);
+    polling.startReadings(kSimulatorAddress);
+
+    const ExchangeData &data = polling.window().exchangeData();
+    const long residentBefore = residentKb();
+    const double cpuBefore = cpuSeconds();
+    const int requestsBefore = data.RequestCount;
+    const QStringList resident = runFor(seconds);
+    const double cpu = cpuSeconds() - cpuBefore;
+    const long residentAfter = residentKb();
+
+    std::printf("polling duration: %d s\n", seconds);
+    std::printf("polling interval: %d ms\n", intervalMs);
+    std::printf("polling requests: %d\n", data.RequestCount - requestsBefore);
+    std::printf("polling failed replies: %d\n", data.NoReplyCount + data.CrcErrorCount);
+    std::printf("polling cpu: %.3f %% of one core\n", 100.0 * cpu / seconds);
+    std::printf("polling rss at start: %ld kB\n", residentBefore);
+    std::printf("polling rss at end: %ld kB\n", residentAfter);
+    std::printf("polling rss growth: %ld kB\n", residentAfter - residentBefore);
+    // Noise levels off; a leak keeps climbing.
+    std::printf("polling rss by tenths: %s kB\n", qPrintable(resident.join(' ')));
+    return 0;
+}

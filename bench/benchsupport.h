@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+// What the benchmarks report of a series of times.
+struct Figures
+{
+    double medianUs = 0;
+    double p99Us = 0;
+};
+
+inline Figures summarize(std::vector<qint64> ns)
+{
+    std::sort(ns.begin(), ns.end());
+    const auto at = [&](double fraction) {
+        return ns[std::size_t(fraction * (ns.size() - 1))] / 1e3;
+    };
+    return {at(0.5), at(0.99)};
+}
+
+// Widgets need a platform; the benchmarks draw offscreen unless one is chosen.
+inline void preferOffscreen()
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// Runs the event loop until `done` holds, looking every 10 ms, or until `timeoutMs` has passed.
+inline bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done() || deadline.hasExpired())
+            loop.quit();
+    });
+    look.start(10);
+    if (!done())
+        loop.exec();
+    return done();
+}
