@@ -68,7 +68,11 @@ void ExchangeEngine::endDiscovery()
 void ExchangeEngine::operatorRequest(const std::function<void()> &action)
 {
     endDiscovery();
-    guarded(action);
+    guarded([&] {
+        if (m_prepare)
+            m_prepare();
+        action();
+    });
 }
 
 void ExchangeEngine::shutdown()

@@ -44,8 +44,11 @@ public:
     // Runs an action; an error it raises ends it and is shown in an error box.
     void guarded(const std::function<void()> &action);
     // Runs an operator's request. A discovery still under way ends first: its reply would be taken
-    // for this request's, and its provisional protocol must not outlive it.
+    // for this request's, and its provisional protocol must not outlive it. Then the preparation
+    // runs (the window takes over what the operator typed but has not confirmed); an error it
+    // raises stops the request.
     void operatorRequest(const std::function<void()> &action);
+    void setRequestPreparation(std::function<void()> prepare) { m_prepare = std::move(prepare); }
 
     // Query's sending half: frames the request, purges the port, writes, arms the time-out.
     void sendQuery(TQuery &query) override;
@@ -78,6 +81,7 @@ private:
     QTimer m_timerOut;
     QTimer m_timerRepeat;
     ExchangeSteps m_steps;
+    std::function<void()> m_prepare;
     PortQueue m_queue;
     Th1 m_worker;
 };

@@ -101,7 +101,6 @@ void Tz::wire()
     connect(m_ui->ToolButton2, &QToolButton::clicked, this, &Tz::ToolButton2Click);
     connect(m_ui->ToolButton3, &QToolButton::clicked, this, &Tz::ToolButton3Click);
     connect(m_ui->EditAdr, &QLineEdit::editingFinished, this, &Tz::EditAdrExit);
-    connect(m_ui->EditAdr, &QLineEdit::textEdited, this, &Tz::EditAdrEdited);
     connect(m_ui->BitBtn21, &QToolButton::clicked, this, &Tz::BitBtn21Click);
     connect(m_ui->BitBtn22, &QToolButton::clicked, this, &Tz::BitBtn22Click);
     connect(m_ui->BitBtn23, &QPushButton::clicked, this, &Tz::BitBtn23Click);
@@ -136,6 +135,8 @@ void Tz::FormActivate()
     m_engine = std::make_unique<ExchangeEngine>(m_data, *m_port, *this);
     m_interpreter = std::make_unique<ReplyInterpreter>(m_data, m_engine->steps(), *this);
     m_engine->setReplyHandler(m_interpreter.get());
+    // A tool button does not take the focus, so the address field may not have been left yet.
+    m_engine->setRequestPreparation([this] { takeAddress(); });
     m_parameters->attach(m_data, *m_engine, *this);
     m_readings->attach(m_data, *m_engine, *this);
     m_parameters->selectFirstAnalogLevel();
@@ -264,24 +265,25 @@ bool Tz::applySettings(const SettingsChoice &choice)
 
 void Tz::EditAdrExit()
 {
-    m_engine->guarded([this] {
-        m_data.CurrentQuery.Adr = uint16_t(parseInteger(m_ui->EditAdr->text()) & 0xFFFF);
-    });
+    m_engine->guarded([this] { takeAddress(); });
 }
 
-void Tz::EditAdrEdited()
+void Tz::takeAddress()
 {
-    // Taken over as it is typed, so that a request never goes to an address the edit no longer
-    // shows; a text that is no number yet is reported when the edit is left.
-    bool ok = false;
-    const int address = QLocale::c().toInt(m_ui->EditAdr->text().trimmed(), &ok);
-    if (ok)
-        m_data.CurrentQuery.Adr = uint16_t(address & 0xFFFF);
+    const QString typed = m_ui->EditAdr->text();
+    try {
+        m_data.CurrentQuery.Adr = uint16_t(parseInteger(typed) & 0xFFFF);
+    } catch (const InputError &) {
+        // The field shows the address still in use again, so the box is not repeated when the
+        // field loses the focus to it.
+        m_ui->EditAdr->setText(QString::number(m_data.CurrentQuery.Adr));
+        throw;
+    }
 }
 
 void Tz::BitBtn21Click()
 {
-    m_engine->guarded([this] { m_engine->steps().StartDiscovery(); });
+    m_engine->operatorRequest([this] { m_engine->steps().StartDiscovery(); });
 }
 
 void Tz::BitBtn22Click()
@@ -303,7 +305,7 @@ void Tz::setProtocolPanelOpen(bool open)
 
 void Tz::BitBtn23Click()
 {
-    m_engine->guarded([this] {
+    m_engine->operatorRequest([this] {
         if (m_engine->steps().SwitchDeviceProtocol())
             return;
         ShowStatus(WindowTexts::kBadSwitchAddress);

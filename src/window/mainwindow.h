@@ -76,7 +76,7 @@ private:
     void StatusTimerTimer();
     void UpdateTimerTimer();
     void EditAdrExit();
-    void EditAdrEdited();
+    void takeAddress();
     void BitBtn21Click();
     void BitBtn22Click();
     void BitBtn23Click();

@@ -353,28 +353,44 @@ void DiscoveryTest::addressIsTakenOver_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<uint16_t>("address");
-    QTest::addColumn<QStringList>("boxes");
-    QTest::newRow("5") << "5" << uint16_t(5) << QStringList();
-    QTest::newRow("70000, modulo 65536") << "70000" << uint16_t(4464) << QStringList();
-    // The address in use (the simulator's, typed at start) stays.
-    QTest::newRow("not a number") << "x12" << uint16_t(1)
-                                  << QStringList{box(WindowTexts::kNotAnInteger.arg("x12"))};
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("5") << "5" << uint16_t(5) << true;
+    QTest::newRow("70000, modulo 65536") << "70000" << uint16_t(4464) << true;
+    // The address in use before (the simulator's) stays; the request is not sent.
+    QTest::newRow("not a number") << "x12" << uint16_t(1) << false;
+    QTest::newRow("a number, then not") << "12x" << uint16_t(1) << false;
 }
 
 void DiscoveryTest::addressIsTakenOver()
 {
     QFETCH(QString, typed);
     QFETCH(uint16_t, address);
-    QFETCH(QStringList, boxes);
+    QFETCH(bool, valid);
     DiscoveryFixture fixture(kProtocolNative, kProtocolNative, 1);
     fixture.activate();
+    auto *field = fixture.find<QLineEdit>("EditAdr");
+    auto *other = fixture.find<QLineEdit>("Edit2");
+    // Leaving the field puts the simulator's address, typed at start, in use.
+    field->setFocus();
+    other->setFocus();
+    QCOMPARE(fixture.data().CurrentQuery.Adr, uint16_t(1));
+    field->setFocus();
     fixture.typeAddress(typed);
-    // The tool button leaves the focus in the edit: the request still goes to the typed address.
+    // The tool button leaves the focus in the edit: the request still takes the typed address.
     fixture.click("BitBtn9");
-    QTRY_VERIFY(fixture.lastFrame().startsWith(addressBytes(kProtocolNative, address)));
-    fixture.find<QLineEdit>("Edit2")->setFocus();
-    QTRY_COMPARE(fixture.boxes, boxes);
+    const QString refused = box(WindowTexts::kNotAnInteger.arg(typed));
+    if (valid) {
+        QTRY_VERIFY(fixture.lastFrame().startsWith(addressBytes(kProtocolNative, address)));
+    } else {
+        QTRY_COMPARE(fixture.boxes, QStringList{refused});
+        QVERIFY(fixture.simulator.receivedFrames().isEmpty());
+    }
+    // Leaving the field takes the address over once more, without a second box.
+    other->setFocus();
+    QTest::qWait(100);
+    QCOMPARE(fixture.boxes.size(), valid ? 0 : 1);
     QCOMPARE(fixture.data().CurrentQuery.Adr, address);
+    QCOMPARE(field->text(), valid ? typed : QString::number(address));
 }
 
 void DiscoveryTest::escapeOpensThePanelOnly()
