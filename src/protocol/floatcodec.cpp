@@ -5,8 +5,8 @@
 
 float decodeFloat(const uint8_t *bytes)
 {
-    const uint32_t pattern = uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16
-                             | uint32_t(bytes[2]) << 8 | uint32_t(bytes[3]);
+    const uint32_t pattern = uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 |
+                             uint32_t(bytes[2]) << 8 | uint32_t(bytes[3]);
     return std::bit_cast<float>(pattern);
 }
 

@@ -13,7 +13,9 @@ namespace {
 class RequestMapper
 {
 public:
-    explicit RequestMapper(const RequestBuffer &native) : m_native(native) {}
+    explicit RequestMapper(const RequestBuffer &native)
+        : m_native(native)
+    {}
 
     uint8_t D(int k) const { return m_native[2 + k]; }
     uint8_t slave() const { return m_native[0]; }
@@ -29,8 +31,13 @@ public:
     std::vector<uint8_t> writeMultiple(uint16_t start, const std::vector<uint8_t> &values) const
     {
         const auto registers = static_cast<uint16_t>(values.size() / 2);
-        std::vector<uint8_t> frame{slave(),        kModbusWriteMultiple, hi(start), lo(start),
-                                   hi(registers),  lo(registers),        static_cast<uint8_t>(values.size())};
+        std::vector<uint8_t> frame{slave(),
+                                   kModbusWriteMultiple,
+                                   hi(start),
+                                   lo(start),
+                                   hi(registers),
+                                   lo(registers),
+                                   static_cast<uint8_t>(values.size())};
         frame.insert(frame.end(), values.begin(), values.end());
         return frame;
     }

@@ -110,8 +110,9 @@ void ParametersPage::wire()
         {m_ui->Button3, &ParametersPage::Button3Click},
     };
     for (const auto &[button, handler] : clicks) {
-        connect(button, &QAbstractButton::clicked, this,
-                [this, handler = handler] { m_engine->operatorRequest([&] { (this->*handler)(); }); });
+        connect(button, &QAbstractButton::clicked, this, [this, handler = handler] {
+            m_engine->operatorRequest([&] { (this->*handler)(); });
+        });
     }
     m_ui->Edit7->installEventFilter(this);
 }

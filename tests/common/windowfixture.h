@@ -31,8 +31,8 @@ public:
                  qPrintable(simulator.errorString()));
         simulator.setProtocol(protocol);
         if (config.isEmpty())
-            config = "[Port]\nPort=%PORT%\nprot=" + QByteArray::number(protocol)
-                     + "\n[Update]\nUpdate=0\n";
+            config = "[Port]\nPort=%PORT%\nprot=" + QByteArray::number(protocol) +
+                     "\n[Update]\nUpdate=0\n";
         writeConfig(config.replace("%PORT%", simulator.portPath().toUtf8()));
         if (startNow)
             start();

@@ -235,8 +235,8 @@ void ReplyInterpreterTest::nativeStatusCodes_data()
         << QStringList{ok} << ExchangeState::Idle;
     QTest::newRow("GetPar no such parameter ends the setup")
         << kProtocolNative << TListComand::GetPar << ExchangeState::LoadingDescriptions
-        << withCrc("01004100000000000002")
-        << QStringList{ok, "status " + noSuch, "error " + noSuch} << ExchangeState::Idle;
+        << withCrc("01004100000000000002") << QStringList{ok, "status " + noSuch, "error " + noSuch}
+        << ExchangeState::Idle;
     QTest::newRow("GetVal no such parameter still draws")
         << kProtocolNative << TListComand::GetVal << ExchangeState::Polling
         << withCrc("0100403FC0000002")

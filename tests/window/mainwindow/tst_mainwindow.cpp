@@ -29,8 +29,8 @@ constexpr int kKeyCyrillicU = 0x0423;
 const QString kTitleStart = QStringLiteral("Pultimo-485 4.14        Протокол: ");
 const QString kChecking = QStringLiteral("Проверка обновлений...");
 const QString kPagePath = QStringLiteral("/sluzhebnye-programmy");
-// The keys that Part 3.5 names; the file may hold more (the update hosts, unknown keys).
-const QStringList kSpecKeys = {"left", "top", "Port", "Baud", "Pause", "prot", "SP", "Update"};
+// The keys every setup.cfg holds; the file may hold more (the update hosts, unknown keys).
+const QStringList kStoredKeys = {"left", "top", "Port", "Baud", "Pause", "prot", "SP", "Update"};
 
 QString title(const QString &protocol, const QString &speed)
 {
@@ -52,14 +52,14 @@ QString withCounters(const QString &text, const ExchangeData &data)
         .arg(data.NoReplyCount);
 }
 
-// The file's lines without the ones that name a key outside Part 3.5's table.
-QStringList specLines(const QByteArray &text)
+// The file's lines without the ones that name a key outside kStoredKeys.
+QStringList storedLines(const QByteArray &text)
 {
     QStringList lines;
     for (const QString &line :
          QString::fromUtf8(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QString key = line.section(QLatin1Char('='), 0, 0).trimmed();
-        if (line.startsWith(QLatin1Char('[')) || kSpecKeys.contains(key))
+        if (line.startsWith(QLatin1Char('[')) || kStoredKeys.contains(key))
             lines << line.trimmed();
     }
     return lines;
@@ -259,7 +259,7 @@ void MainWindowTest::startUpWithoutSetupCfgUsesTheDefaults()
                                   QStringLiteral("SP=1"),
                                   QStringLiteral("[Update]"),
                                   QStringLiteral("Update=1")};
-    QCOMPARE(specLines(file.readAll()), expected);
+    QCOMPARE(storedLines(file.readAll()), expected);
 }
 
 void MainWindowTest::startUpReadsTheFileAtCreationAndStartsOnFirstActivation()
@@ -857,7 +857,7 @@ void MainWindowTest::valuesThatDoNotParseGiveTheDefaults()
     // "Update" counts as on: the check starts and reaches for the vendor.
     QTRY_VERIFY(vendor.connections > 0);
     fixture.close();
-    const QStringList lines = specLines(fixture.configText());
+    const QStringList lines = storedLines(fixture.configText());
     for (const char *line :
          {"left=0", "top=0", "Baud=3", "Pause=500", "prot=1", "SP=1", "Update=1"})
         QVERIFY2(lines.contains(QLatin1String(line)), qPrintable(lines.join(' ')));
