@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 
 #include <QApplication>
+#include <QNetworkProxyFactory>
 
 int main(int argc, char *argv[])
 {
@@ -11,6 +12,8 @@ int main(int argc, char *argv[])
     QFont font = QApplication::font();
     font.setPixelSize(11);
     QApplication::setFont(font);
+    // The update check goes through the proxy the system is set up with.
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
     Tz z(configFilePath());
     z.show();
     return app.exec();

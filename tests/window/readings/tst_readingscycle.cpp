@@ -107,7 +107,7 @@ public:
     // The reading of a parameter as the page must draw it.
     QString expectedRow(int param) const
     {
-        const ParameterDescription &description = simulator.state().parameters[param - 1];
+        const ParameterDescription description = simulator.state().parameters[param - 1];
         return readingText(
             readingFace(IndicatorDevice::readingAt(param, 0), description.decimalCode));
     }
