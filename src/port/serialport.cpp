@@ -136,6 +136,8 @@ void SerialPort::Write(const uint8_t *data, int count)
     const auto done = qScopeGuard([this] { m_writing = false; });
     if (m_port->write(reinterpret_cast<const char *>(data), count) != count)
         throw PortError(PortTexts::kWriteFailed);
+    // A short request usually goes out at once; waiting is for a line that is still busy.
+    m_port->flush();
     while (m_port->bytesToWrite() > 0) {
         if (!m_port->waitForBytesWritten(int(deadline.remainingTime())))
             throw PortError(PortTexts::kWriteFailed);
