@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -42,8 +43,9 @@ public:
         if (!waitUntil([&] { return !m_window->windowTitle().isEmpty(); }, kSettleMs))
             qFatal("the window did not start");
         ExchangeData &data = m_window->exchangeData();
-        // As if typed into the address field.
-        data.CurrentQuery.Adr = address;
+        // Typed into the address field; the first request takes it over.
+        m_window->findChild<QLineEdit *>(QStringLiteral("EditAdr"))
+            ->setText(QString::number(address));
         click("ToolButton1"); // "Показания"
         for (int param = 1; param <= kParameterCount; ++param)
             m_window->findChild<QCheckBox *>(QStringLiteral("CheckBox%1").arg(param))
