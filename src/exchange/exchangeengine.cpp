@@ -135,11 +135,8 @@ void ExchangeEngine::TimerRepeatTimer()
     if (m_data.exchangeState != ExchangeState::Polling || m_data.CurrentQuery.Code != kGetValCode)
         return;
     guarded([this] {
-        TQuery &query = m_data.CurrentQuery;
         NextParameter(m_data);
-        query.SetName(TListComand::GetVal);
-        query.Push(m_data.CurrentParam);
-        query.Query();
+        sendRequest(m_data.CurrentQuery, TListComand::GetVal, {m_data.CurrentParam});
     });
 }
 

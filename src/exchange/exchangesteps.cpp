@@ -167,14 +167,10 @@ bool ExchangeSteps::SwitchDeviceProtocol()
 }
 
 void ExchangeSteps::sendToAddress(uint16_t address, TListComand command,
-                                  std::initializer_list<uint8_t> bytes)
+                                  const std::vector<uint8_t> &bytes)
 {
     AddressOverride override(m_data.CurrentQuery, address);
-    TQuery &query = m_data.CurrentQuery;
-    query.SetName(command);
     // Data bytes that are not pushed go out as zeros, not as left-overs of an earlier frame.
-    std::fill_n(m_data.requestBuffer.begin() + 3, query.LengthOut - 5, uint8_t(0));
-    for (uint8_t byte : bytes)
-        query.Push(byte);
-    query.Query();
+    std::fill_n(m_data.requestBuffer.begin() + 3, commandRow(command).lengthOut - 5, uint8_t(0));
+    sendRequest(m_data.CurrentQuery, command, bytes);
 }

@@ -47,7 +47,7 @@ public:
 private:
     void startModbusDiscovery();
     void sendDiscovery();
-    void sendToAddress(uint16_t address, TListComand command, std::initializer_list<uint8_t> bytes);
+    void sendToAddress(uint16_t address, TListComand command, const std::vector<uint8_t> &bytes);
     void countAndRepeat(int &counter, const QString &text);
 
     ExchangeData &m_data;

@@ -141,7 +141,8 @@ void ReplyInterpreter::writeYearAfterNumber()
         showBoth(ExchangeTexts::kBadFactoryNumber);
         return;
     }
-    send(TListComand::SetYearMB, {uint8_t(year & 0xFF), uint8_t(year >> 8 & 0xFF)});
+    sendRequest(m_data.CurrentQuery, TListComand::SetYearMB,
+                {uint8_t(year & 0xFF), uint8_t(year >> 8 & 0xFF)});
 }
 
 void ReplyInterpreter::showPolledReading()
@@ -169,10 +170,10 @@ bool ReplyInterpreter::continueReadingsSetup()
         m_data.exchangeState = ExchangeState::Polling;
         m_data.CurrentParam = 0;
         NextParameter(m_data);
-        send(TListComand::GetVal, {m_data.CurrentParam});
+        sendRequest(m_data.CurrentQuery, TListComand::GetVal, {m_data.CurrentParam});
         return true;
     }
-    send(TListComand::GetPar, {m_data.CurrentParam});
+    sendRequest(m_data.CurrentQuery, TListComand::GetPar, {m_data.CurrentParam});
     return false;
 }
 
@@ -232,15 +233,6 @@ void ReplyInterpreter::appendToMemo(int length)
         lines << QString::number(m_data.replyBuffer[i]);
     lines << QStringLiteral("  ");
     m_view.appendMemo(lines);
-}
-
-void ReplyInterpreter::send(TListComand command, std::initializer_list<uint8_t> bytes)
-{
-    TQuery &query = m_data.CurrentQuery;
-    query.SetName(command);
-    for (uint8_t byte : bytes)
-        query.Push(byte);
-    query.Query();
 }
 
 void ReplyInterpreter::showBoth(const QString &text)

@@ -37,7 +37,6 @@ private:
     void takeProtocolSwitch();
     void reportDeviceStatus();
     void appendToMemo(int length);
-    void send(TListComand command, std::initializer_list<uint8_t> bytes);
     void showBoth(const QString &text);
 
     ExchangeData &m_data;

@@ -33,6 +33,14 @@ void TQuery::Query()
         m_sender->sendQuery(*this);
 }
 
+void sendRequest(TQuery &query, TListComand command, const std::vector<uint8_t> &bytes)
+{
+    query.SetName(command);
+    for (uint8_t byte : bytes)
+        query.Push(byte);
+    query.Query();
+}
+
 void buildNativeFrame(const TQuery &query, RequestBuffer &buffer)
 {
     buffer[0] = static_cast<uint8_t>(query.Adr & 0xFF);

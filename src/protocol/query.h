@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class TQuery;
 
@@ -44,6 +45,9 @@ public:
 private:
     QuerySender *m_sender = nullptr;
 };
+
+// How every request goes out: SetName, one Push per data byte, Query.
+void sendRequest(TQuery &query, TListComand command, const std::vector<uint8_t> &bytes = {});
 
 // Builds the native frame of `query` in `buffer`: address low and high byte, code, the pushed data
 // bytes, CRC over LengthOut - 2 bytes. Pushed bytes that reach the CRC positions are overwritten,

@@ -200,11 +200,7 @@ void ParametersPage::appendMemo(const QStringList &lines)
 
 void ParametersPage::send(TListComand command, const std::vector<uint8_t> &bytes)
 {
-    TQuery &query = m_data->CurrentQuery;
-    query.SetName(command);
-    for (uint8_t byte : bytes)
-        query.Push(byte);
-    query.Query();
+    sendRequest(m_data->CurrentQuery, command, bytes);
 }
 
 void ParametersPage::refuse(const QString &text)

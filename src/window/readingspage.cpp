@@ -133,9 +133,7 @@ void ReadingsPage::startReadings()
     // From 0 the rotation stops at the first ticked parameter.
     data.CurrentParam = 0;
     NextParameter(data);
-    data.CurrentQuery.SetName(TListComand::GetPar);
-    data.CurrentQuery.Push(data.CurrentParam);
-    data.CurrentQuery.Query();
+    sendRequest(data.CurrentQuery, TListComand::GetPar, {data.CurrentParam});
 }
 
 void ReadingsPage::BitBtn2Click()
