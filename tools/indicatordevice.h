@@ -19,7 +19,7 @@ struct ParameterDescription
 // Everything the device's commands read and write.
 struct DeviceState
 {
-    static constexpr int kInfoSize = 64;
+    static constexpr int kInfoSize = kInfoTextLength;
     static constexpr int kMaxParameters = 3;
 
     uint16_t address = 1;

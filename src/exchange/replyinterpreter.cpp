@@ -17,7 +17,6 @@ namespace {
 constexpr uint8_t kGetParCode = 0x41;
 constexpr uint8_t kStatusNoSuchParameter = 2;
 constexpr uint8_t kStatusNumberLocked = 10;
-constexpr int kInfoLength = 64;
 constexpr int kScaleDigits = 8;
 
 bool isParam(int param)
@@ -103,7 +102,7 @@ void ReplyInterpreter::showValues()
         break;
     case TListComand::GetInfo: {
         const uint8_t *text = &m_data.replyBuffer[3];
-        const int shown = int(std::find(text, text + kInfoLength, 0) - text);
+        const int shown = int(std::find(text, text + kInfoTextLength, 0) - text);
         m_view.showInfo(decodeCp1251(text, shown));
         break;
     }

@@ -10,6 +10,9 @@ inline constexpr std::size_t kFrameBufferSize = 128;
 using RequestBuffer = std::array<uint8_t, kFrameBufferSize>;
 using ReplyBuffer = std::array<uint8_t, kFrameBufferSize>;
 
+// The device's information text: one byte per character, Windows-1251.
+inline constexpr int kInfoTextLength = 64;
+
 // ProtocolMode values.
 inline constexpr uint8_t kProtocolNative = 0;
 inline constexpr uint8_t kProtocolModbus = 1;

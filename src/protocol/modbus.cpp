@@ -79,7 +79,7 @@ MappedRequest mapRequest(TListComand command, const RequestMapper &m)
         return {m.writeSingle(1016, 0, m.D(1)), 8};
     case C::SetInfo: {
         std::vector<uint8_t> text;
-        for (int k = 1; k <= 64; ++k)
+        for (int k = 1; k <= kInfoTextLength; ++k)
             text.push_back(m.D(k));
         auto frame = m.writeMultiple(1100, text);
         frame.push_back(0); // the device expects one byte 00 between the text and the CRC

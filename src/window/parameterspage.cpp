@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kInfoSize = 64;
 constexpr int kSetpointLimit = 127;
 constexpr int kFactoryNumberLength = 6;
 constexpr int kYearDigits = 2;
@@ -283,9 +282,10 @@ void ParametersPage::BitBtn11Click()
 
 void ParametersPage::BitBtn12Click()
 {
-    // Short texts are filled with blanks, long ones cut: the device keeps exactly kInfoSize bytes.
+    // Short texts are filled with blanks, long ones cut: the device keeps exactly kInfoTextLength
+    // bytes.
     const QByteArray text =
-        encodeCp1251(m_ui->Edit9->text() + QString(kInfoSize, u' ')).left(kInfoSize);
+        encodeCp1251(m_ui->Edit9->text() + QString(kInfoTextLength, u' ')).left(kInfoTextLength);
     send(TListComand::SetInfo, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
