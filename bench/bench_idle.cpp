@@ -37,7 +37,7 @@ int main(int argc, char *argv[])
     port.Open();
     ExchangeData data;
     QuietView view;
-    ExchangeEngine engine(data, port, view);
+    ExchangeEngine engine(data, port, view, view);
 
     rusage before{};
     rusage after{};

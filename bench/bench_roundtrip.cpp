@@ -112,7 +112,7 @@ std::vector<qint64> engineRoundTrips(uint8_t protocol, int &failures)
     data.ProtocolMode = protocol;
     data.CurrentQuery.Adr = simulator.state().address;
     QuietView view;
-    ExchangeEngine engine(data, port, view);
+    ExchangeEngine engine(data, port, view, view);
     RoundTrips trips([&] {
         data.CurrentQuery.SetName(TListComand::GetVal);
         data.CurrentQuery.Push(kParameter);

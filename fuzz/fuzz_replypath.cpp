@@ -13,7 +13,6 @@
 #include "query.h"
 #include "replyinterpreter.h"
 #include "replypass.h"
-#include "replyview.h"
 
 #include <QCoreApplication>
 
@@ -101,7 +100,7 @@ private:
 };
 
 // The window: shows nothing, remembers only the brightness, which the last check reads.
-class SilentWindow : public ExchangeView, public ReplyView
+class SilentWindow : public AllViews
 {
 public:
     void ShowStatus(const QString &) override {}
@@ -173,8 +172,8 @@ public:
 
 private:
     FramingSender m_sender{data, line};
-    ExchangeSteps m_steps{data, window, [] {}};
-    ReplyInterpreter m_interpreter{data, m_steps, window};
+    ExchangeSteps m_steps{data, window, window, [] {}};
+    ReplyInterpreter m_interpreter{data, m_steps, window.views()};
     ReplyPass m_pass{line, data.replyBuffer, [this](void (PassSteps::*step)()) {
                          (m_steps.*step)();
                          return true;

@@ -1,4 +1,5 @@
 #include "appconfig.h"
+#include "applicationsetup.h"
 #include "mainwindow.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@ int main(int argc, char *argv[])
     // The update check goes through the proxy the system is set up with.
     QNetworkProxyFactory::setUseSystemConfiguration(true);
     Tz z(configFilePath());
+    setUpApplication(app, z);
     z.show();
     return app.exec();
 }

@@ -1,5 +1,6 @@
 #include "exchangeengine.h"
 
+#include "exchangetexts.h"
 #include "exchangeview.h"
 #include "modbus.h"
 #include "replypass.h"
@@ -21,13 +22,14 @@ int ExchangeEngine::PortQueue::Read(uint8_t *buffer, int count)
     return m_port.Read(buffer, count);
 }
 
-ExchangeEngine::ExchangeEngine(ExchangeData &data, SerialPort &port, ExchangeView &view,
-                               QObject *parent)
+ExchangeEngine::ExchangeEngine(ExchangeData &data, SerialPort &port, StatusView &status,
+                               ReadingsView &readings, QObject *parent)
     : QObject(parent)
     , m_data(data)
     , m_port(port)
-    , m_view(view)
-    , m_steps(data, view, [this] { armRepeatTimer(); })
+    , m_status(status)
+    , m_readings(readings)
+    , m_steps(data, status, readings, [this] { armRepeatTimer(); })
     , m_queue(port)
     , m_worker(
           m_queue, data.replyBuffer,
@@ -56,23 +58,70 @@ void ExchangeEngine::HaltExchange()
     m_timerOut.stop();
     m_worker.park();
     m_data.readingsHalted = true;
-    endDiscovery();
+    endUnfinishedOperation();
 }
 
-void ExchangeEngine::endDiscovery()
+void ExchangeEngine::endUnfinishedOperation()
 {
-    if (m_data.isDiscovering())
+    if (m_data.isDiscovering()) {
         m_steps.abandonDiscovery();
+        // A late reply would be decoded under the restored protocol.
+        m_data.AwaitingReply = false;
+    }
+    if (m_data.exchangeState == ExchangeState::NumberThenYear)
+        m_data.exchangeState = ExchangeState::Idle;
 }
 
 void ExchangeEngine::operatorRequest(const std::function<void()> &action)
 {
-    endDiscovery();
+    endUnfinishedOperation();
     guarded([&] {
         if (m_prepare)
             m_prepare();
         action();
     });
+}
+
+void ExchangeEngine::request(TListComand command, const std::vector<uint8_t> &bytes)
+{
+    if (m_data.isModbus() && !hasModbusMapping(command)) {
+        m_status.ShowStatus(ExchangeTexts::kNoModbusForm);
+        return;
+    }
+    sendRequest(m_data.CurrentQuery, command, bytes);
+}
+
+void ExchangeEngine::startReadings(const std::array<bool, kParameterCount> &ticked)
+{
+    m_data.RequestCount = 0;
+    m_data.CrcErrorCount = 0;
+    m_data.NoReplyCount = 0;
+    m_data.ParamEnabled = ticked;
+    // From 0 the rotation stops at the first ticked parameter.
+    m_data.CurrentParam = 0;
+    NextParameter(m_data);
+    request(TListComand::GetPar, {m_data.CurrentParam});
+    m_data.exchangeState = ExchangeState::LoadingDescriptions;
+    m_data.readingsHalted = false;
+}
+
+void ExchangeEngine::stopReadings()
+{
+    HaltExchange();
+    m_data.exchangeState = ExchangeState::Idle;
+}
+
+void ExchangeEngine::writeFactoryNumber(int year, int serial)
+{
+    const auto low = [](int value) { return uint8_t(value & 0xFF); };
+    const auto high = [](int value) { return uint8_t(value >> 8 & 0xFF); };
+    if (!m_data.isModbus()) {
+        request(TListComand::SetYear, {low(year), high(serial), low(serial)});
+        return;
+    }
+    // The reply interpreter writes the year once the number is acknowledged.
+    request(TListComand::SetNumberOfProduce, {low(serial), high(serial)});
+    m_data.exchangeState = ExchangeState::NumberThenYear;
 }
 
 void ExchangeEngine::shutdown()
@@ -87,7 +136,7 @@ void ExchangeEngine::guarded(const std::function<void()> &action)
     try {
         action();
     } catch (const std::exception &error) {
-        m_view.ShowError(QString::fromUtf8(error.what()));
+        m_status.ShowError(QString::fromUtf8(error.what()));
     }
 }
 
@@ -100,9 +149,8 @@ void ExchangeEngine::sendQuery(TQuery &query)
     m_port.ClearBuffer(true, false);
     m_port.ClearBuffer(false, true);
     m_port.Write(m_data.requestBuffer.data(), query.LengthOut);
-    // The deadline of a request still awaited is kept.
-    if (!m_timerOut.isActive())
-        m_timerOut.start();
+    // Every request gets the full time-out, also one sent while another was awaited.
+    m_timerOut.start();
     m_data.AwaitingReply = true;
     ++m_data.RequestCount;
 }
@@ -140,12 +188,14 @@ void ExchangeEngine::TimerRepeatTimer()
     });
 }
 
-void ExchangeEngine::onPortLost()
+void ExchangeEngine::onPortLost(const QString &text)
 {
-    // Nothing can be exchanged any more: stop whatever was running.
+    // Nothing can be exchanged any more: stop whatever was running before the operator is told,
+    // so that no timer fires against the closed port while the box is open.
     HaltExchange();
     m_data.AwaitingReply = false;
     m_data.exchangeState = ExchangeState::Idle;
+    m_status.ShowError(text);
 }
 
 void ExchangeEngine::wakeWorker()
@@ -158,7 +208,7 @@ void ExchangeEngine::armRepeatTimer()
     if (m_data.readingsHalted)
         return;
     // An interval of 0 leaves the timer idle: polling pauses.
-    const int interval = m_view.pollingInterval();
+    const int interval = m_readings.pollingInterval();
     if (interval > 0)
         m_timerRepeat.start(interval);
 }

@@ -10,12 +10,14 @@
 
 #include <functional>
 
-class ExchangeView;
+class ReadingsView;
 class ReplyHandler;
+class StatusView;
 class SerialPort;
 
 // One transaction at a time on the serial line: sends the current request, collects the reply,
-// detects the time-out and has the worker hand the reply (or its absence) on.
+// detects the time-out and has the worker hand the reply (or its absence) on. It owns the exchange
+// state: the window starts and stops operations through it and never assigns the state itself.
 class ExchangeEngine : public QObject, public QuerySender
 {
     Q_OBJECT
@@ -25,7 +27,7 @@ public:
     static constexpr int kDefaultPollIntervalMs = 300;
 
     // Creates the worker, parked. `data.CurrentQuery` is sent through this engine from now on.
-    ExchangeEngine(ExchangeData &data, SerialPort &port, ExchangeView &view,
+    ExchangeEngine(ExchangeData &data, SerialPort &port, StatusView &status, ReadingsView &readings,
                    QObject *parent = nullptr);
     ~ExchangeEngine() override;
 
@@ -33,7 +35,8 @@ public:
     ExchangeSteps &steps() { return m_steps; }
 
     // Disarms both timers and parks the worker; AwaitingReply and the state stay as they are, but
-    // a discovery, which nothing could finish any more, ends with the protocol it started with.
+    // a discovery or a two-step write, which nothing could finish any more, ends (a discovery with
+    // the protocol it started with, its reply no longer awaited).
     void HaltExchange();
     // At program end: halts, returns to Idle and ends the worker.
     void shutdown();
@@ -43,12 +46,28 @@ public:
 
     // Runs an action; an error it raises ends it and is shown in an error box.
     void guarded(const std::function<void()> &action);
-    // Runs an operator's request. A discovery still under way ends first: its reply would be taken
-    // for this request's, and its provisional protocol must not outlive it. Then the preparation
-    // runs (the window takes over what the operator typed but has not confirmed); an error it
-    // raises stops the request.
+    // Runs an operator's request. A discovery or a two-step write still under way ends first: its
+    // reply would be taken for this request's, and a discovery's provisional protocol must not
+    // outlive it. Then the preparation runs (the window takes over what the operator typed but has
+    // not confirmed); an error it raises stops the request.
     void operatorRequest(const std::function<void()> &action);
     void setRequestPreparation(std::function<void()> prepare) { m_prepare = std::move(prepare); }
+
+    // The operations the window starts. A state that waits for a reply is entered only once its
+    // request is on the line: when sending raises, the state stays as it was.
+
+    // One request; a command the device does not offer over Modbus is refused in the status line
+    // while Modbus is in force, and nothing changes.
+    void request(TListComand command, const std::vector<uint8_t> &bytes = {});
+    // The readings cycle: the ticked parameters' descriptions first, then their readings in turn.
+    void startReadings(const std::array<bool, kParameterCount> &ticked);
+    void stopReadings();
+    // Natively one request; over Modbus the number, then (after its good reply) the year.
+    void writeFactoryNumber(int year, int serial);
+    void startDiscovery() { m_steps.StartDiscovery(); }
+    // Returns false, sending nothing, when the current address cannot be switched.
+    bool switchDeviceProtocol() { return m_steps.SwitchDeviceProtocol(); }
+    void setProtocolMode(uint8_t mode) { m_data.ProtocolMode = mode; }
 
     // Query's sending half: frames the request, purges the port, writes, arms the time-out.
     void sendQuery(TQuery &query) override;
@@ -57,10 +76,10 @@ private:
     void ComPortRxChar();
     void Timer_OutTimer();
     void TimerRepeatTimer();
-    void onPortLost();
+    void onPortLost(const QString &text);
 
     void wakeWorker();
-    void endDiscovery();
+    void endUnfinishedOperation();
 
     class PortQueue : public ReceiveQueue
     {
@@ -77,7 +96,8 @@ private:
 
     ExchangeData &m_data;
     SerialPort &m_port;
-    ExchangeView &m_view;
+    StatusView &m_status;
+    ReadingsView &m_readings;
     QTimer m_timerOut;
     QTimer m_timerRepeat;
     ExchangeSteps m_steps;

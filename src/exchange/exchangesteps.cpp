@@ -56,25 +56,52 @@ void ExchangeSteps::Update()
 
 void ExchangeSteps::MBer()
 {
-    QString text = exceptionText(m_data.replyBuffer[2], m_data.CurrentQuery.FName);
-    if (m_data.exchangeState == ExchangeState::DiscoverModbus) {
+    const uint8_t code = m_data.replyBuffer[2];
+    QString text = exceptionText(code, m_data.CurrentQuery.FName);
+    switch (m_data.exchangeState) {
+    case ExchangeState::DiscoverModbus:
         // A refusal of the discovery ends it as silence does: the program's protocol stays.
         abandonDiscovery();
         if (text.isEmpty())
             text = ExchangeTexts::kNoReply;
-    } else if (text.isEmpty()) {
-        return;
+        break;
+    case ExchangeState::Polling:
+        // A refused reading counts as a missed one; polling goes on.
+        if (text.isEmpty()) {
+            countAndRepeat(m_data.NoReplyCount, ExchangeTexts::modbusException(code));
+            return;
+        }
+        break;
+    case ExchangeState::NumberThenYear:
+        // The number was not written: the year must not follow.
+        m_data.exchangeState = ExchangeState::Idle;
+        break;
+    default:
+        break;
     }
+    if (text.isEmpty())
+        return;
     m_data.exchangeState = ExchangeState::Idle;
-    m_view.ShowStatus(text);
-    m_view.ShowError(text);
+    showBoth(text);
 }
 
 void ExchangeSteps::shortReply()
 {
-    // Not an answer to anything; only a discovery cannot wait for a better one.
-    if (m_data.exchangeState == ExchangeState::DiscoverModbus)
+    // Not an answer to anything: a discovery cannot wait for a better one, a reading counts as
+    // missed, and a two-step write ends.
+    switch (m_data.exchangeState) {
+    case ExchangeState::DiscoverModbus:
         thrErrBox();
+        break;
+    case ExchangeState::Polling:
+        countAndRepeat(m_data.NoReplyCount, ExchangeTexts::kShortReply);
+        break;
+    case ExchangeState::NumberThenYear:
+        m_data.exchangeState = ExchangeState::Idle;
+        break;
+    default:
+        break;
+    }
 }
 
 void ExchangeSteps::noReply()
@@ -105,9 +132,9 @@ void ExchangeSteps::RepeatQueryCRC()
 void ExchangeSteps::countAndRepeat(int &counter, const QString &text)
 {
     ++counter;
-    m_view.ShowStatus(ExchangeTexts::counted(text, counter));
+    m_status.ShowStatus(ExchangeTexts::counted(text, counter));
     for (int param = 1; param <= kParameterCount; ++param)
-        m_view.ClearReading(param);
+        m_readings.ClearReading(param);
     m_armRepeatTimer();
 }
 
@@ -118,8 +145,13 @@ void ExchangeSteps::thrErrBox()
     // A factory-number write whose first step went unanswered must not write the year later.
     if (m_data.exchangeState == ExchangeState::NumberThenYear)
         m_data.exchangeState = ExchangeState::Idle;
-    m_view.ShowStatus(ExchangeTexts::kNoReply);
-    m_view.ShowError(ExchangeTexts::kNoReply);
+    showBoth(ExchangeTexts::kNoReply);
+}
+
+void ExchangeSteps::showBoth(const QString &text)
+{
+    m_status.ShowStatus(text);
+    m_status.ShowError(text);
 }
 
 void ExchangeSteps::abandonDiscovery()
@@ -131,21 +163,25 @@ void ExchangeSteps::abandonDiscovery()
 void ExchangeSteps::StartDiscovery()
 {
     m_data.SavedProtocol = m_data.ProtocolMode;
-    m_data.exchangeState = ExchangeState::DiscoverNative;
-    m_data.ProtocolMode = kProtocolNative;
-    sendDiscovery();
+    sendDiscovery(kProtocolNative, ExchangeState::DiscoverNative, m_data.exchangeState);
 }
 
 void ExchangeSteps::startModbusDiscovery()
 {
-    m_data.exchangeState = ExchangeState::DiscoverModbus;
-    m_data.ProtocolMode = kProtocolModbus;
-    sendDiscovery();
+    sendDiscovery(kProtocolModbus, ExchangeState::DiscoverModbus, ExchangeState::Idle);
 }
 
-void ExchangeSteps::sendDiscovery()
+void ExchangeSteps::sendDiscovery(uint8_t protocol, ExchangeState next, ExchangeState onFailure)
 {
-    sendToAddress(kDiscoveryAddress, TListComand::GetTypeProt, {});
+    m_data.ProtocolMode = protocol;
+    try {
+        sendToAddress(kDiscoveryAddress, TListComand::GetTypeProt, {});
+    } catch (...) {
+        m_data.ProtocolMode = m_data.SavedProtocol;
+        m_data.exchangeState = onFailure;
+        throw;
+    }
+    m_data.exchangeState = next;
 }
 
 bool ExchangeSteps::SwitchDeviceProtocol()

@@ -7,8 +7,9 @@
 
 #include <functional>
 
-class ExchangeView;
+class ReadingsView;
 class ReplyHandler;
+class StatusView;
 
 // The steps that follow a reply or its absence, run on the main thread: the Modbus conversion and
 // exception handling, the reply interpreter, the repeats of the readings cycle, the error box and
@@ -17,9 +18,11 @@ class ExchangeSteps : public PassSteps
 {
 public:
     // `armRepeatTimer` arms the polling pause with the operator's interval.
-    ExchangeSteps(ExchangeData &data, ExchangeView &view, std::function<void()> armRepeatTimer)
+    ExchangeSteps(ExchangeData &data, StatusView &status, ReadingsView &readings,
+                  std::function<void()> armRepeatTimer)
         : m_data(data)
-        , m_view(view)
+        , m_status(status)
+        , m_readings(readings)
         , m_armRepeatTimer(std::move(armRepeatTimer))
     {}
 
@@ -46,12 +49,16 @@ public:
 
 private:
     void startModbusDiscovery();
-    void sendDiscovery();
+    // Sends the discovery frame in `protocol` and enters `next`; when sending raises, the
+    // protocol comes back and the state becomes `onFailure`.
+    void sendDiscovery(uint8_t protocol, ExchangeState next, ExchangeState onFailure);
     void sendToAddress(uint16_t address, TListComand command, const std::vector<uint8_t> &bytes);
     void countAndRepeat(int &counter, const QString &text);
+    void showBoth(const QString &text);
 
     ExchangeData &m_data;
-    ExchangeView &m_view;
+    StatusView &m_status;
+    ReadingsView &m_readings;
     std::function<void()> m_armRepeatTimer;
     ReplyHandler *m_replyHandler = nullptr;
 };

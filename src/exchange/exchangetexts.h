@@ -14,6 +14,14 @@ inline const QString kHardwareProtection = QStringLiteral("Аппаратная 
 inline const QString kSuccess = QStringLiteral("Операция выполнена успешно");
 inline const QString kNumberLocked = QStringLiteral("Невозможно изменить номер");
 inline const QString kBadFactoryNumber = QStringLiteral("Неверно задан заводской номер");
+inline const QString kNoModbusForm = QStringLiteral("Команда недоступна в протоколе ModBus RTU");
+inline const QString kShortReply = QStringLiteral("Неполный ответ прибора");
+
+// "Прибор вернул исключение ModBus <code>"
+inline QString modbusException(int code)
+{
+    return QStringLiteral("Прибор вернул исключение ModBus %1").arg(code);
+}
 
 // "Сетевой адрес найденого прибора: <address>    Протокол: <KS|MB>"
 inline QString foundDevice(int address, bool modbus)

@@ -5,7 +5,6 @@
 #include "exchangesteps.h"
 #include "exchangetexts.h"
 #include "floatcodec.h"
-#include "replyview.h"
 #include "units.h"
 
 #include <QLocale>
@@ -50,7 +49,7 @@ void ReplyInterpreter::Update()
         appendToMemo(length);
         return;
     }
-    m_view.ShowStatus(ExchangeTexts::kSuccess);
+    m_views.status.ShowStatus(ExchangeTexts::kSuccess);
     showValues();
     writeYearAfterNumber();
     showPolledReading();
@@ -80,48 +79,49 @@ void ReplyInterpreter::reportChecksumError()
     default:
         break;
     }
-    m_view.ShowStatus(ExchangeTexts::kChecksumError);
-    m_view.ShowError(ExchangeTexts::kChecksumErrorBox);
+    m_views.status.ShowStatus(ExchangeTexts::kChecksumError);
+    m_views.status.ShowError(ExchangeTexts::kChecksumErrorBox);
 }
 
 void ReplyInterpreter::showValues()
 {
     switch (m_data.CurrentQuery.FName) {
     case TListComand::GetAdr:
-        m_view.showAddress(QString::number(frameAddress()));
+        m_views.parameters.showAddress(QString::number(frameAddress()));
         break;
     case TListComand::GetBright:
-        m_view.showBrightness(dataByte(0) % 3);
+        m_views.parameters.showBrightness(dataByte(0) % 3);
         break;
     case TListComand::GetPar:
         if (m_data.exchangeState != ExchangeState::LoadingDescriptions) {
             const int unit = dataByte(4);
-            m_view.showParameter(unitName(unit).isEmpty() ? -1 : unit - 1,
-                                 formatScale(decodeFloat(&m_data.replyBuffer[3]), dataByte(5)));
+            m_views.parameters.showParameter(
+                unitName(unit).isEmpty() ? -1 : unit - 1,
+                formatScale(decodeFloat(&m_data.replyBuffer[3]), dataByte(5)));
         }
         break;
     case TListComand::GetInfo: {
         const uint8_t *text = &m_data.replyBuffer[3];
         const int shown = int(std::find(text, text + kInfoTextLength, 0) - text);
-        m_view.showInfo(decodeCp1251(text, shown));
+        m_views.parameters.showInfo(decodeCp1251(text, shown));
         break;
     }
     case TListComand::GetYear: {
         const QString year = QStringLiteral("%1").arg(dataByte(0), 2, 10, QLatin1Char('0'));
         const QString serial =
             QStringLiteral("%1").arg(dataByte(1) * 256 + dataByte(2), 4, 10, QLatin1Char('0'));
-        m_view.showFactoryNumber(year + serial, QStringLiteral("20") + year,
-                                 QString::number(dataByte(3)));
+        m_views.parameters.showFactoryNumber(year + serial, QStringLiteral("20") + year,
+                                             QString::number(dataByte(3)));
         break;
     }
     case TListComand::GetUst2:
-        m_view.showSetpoint(2, QString::number(int8_t(dataByte(0))));
+        m_views.parameters.showSetpoint(2, QString::number(int8_t(dataByte(0))));
         break;
     case TListComand::GetUst1:
-        m_view.showSetpoint(1, QString::number(int8_t(dataByte(0))));
+        m_views.parameters.showSetpoint(1, QString::number(int8_t(dataByte(0))));
         break;
     case TListComand::GetMode:
-        m_view.showAnalogLevel(dataByte(0));
+        m_views.parameters.showAnalogLevel(dataByte(0));
         break;
     default:
         break;
@@ -133,8 +133,11 @@ void ReplyInterpreter::writeYearAfterNumber()
     if (m_data.exchangeState != ExchangeState::NumberThenYear)
         return;
     m_data.exchangeState = ExchangeState::Idle;
+    // Only the good reply to the number itself lets the year follow.
+    if (m_data.CurrentQuery.FName != TListComand::SetNumberOfProduce)
+        return;
     bool ok = false;
-    const int year = m_view.factoryNumberText().left(2).toInt(&ok);
+    const int year = m_views.parameters.factoryNumberText().left(2).toInt(&ok);
     if (!ok) {
         // The operator changed the number meanwhile; the year cannot be taken from it.
         showBoth(ExchangeTexts::kBadFactoryNumber);
@@ -151,7 +154,7 @@ void ReplyInterpreter::showPolledReading()
         return;
     const int param = m_data.CurrentParam;
     const uint8_t decimalCode = isParam(param) ? m_data.ParamFormat[param - 1].DecimalCode : 0;
-    m_view.ShowReading(param, decimalCode, decodeFloat(&m_data.replyBuffer[3]));
+    m_views.readings.ShowReading(param, decimalCode, decodeFloat(&m_data.replyBuffer[3]));
     m_steps.armRepeatTimer();
 }
 
@@ -163,7 +166,7 @@ bool ReplyInterpreter::continueReadingsSetup()
     const int param = m_data.CurrentParam;
     if (isParam(param)) {
         m_data.ParamFormat[param - 1] = {dataByte(5), dataByte(4)};
-        m_view.showUnit(param, unitName(dataByte(4)));
+        m_views.readings.showUnit(param, unitName(dataByte(4)));
     }
     if (NextParameter(m_data)) {
         m_data.exchangeState = ExchangeState::Polling;
@@ -178,17 +181,18 @@ bool ReplyInterpreter::continueReadingsSetup()
 
 void ReplyInterpreter::takeDiscoveryResult()
 {
-    if (m_data.CurrentQuery.FName != TListComand::GetTypeProt)
+    // A discovery that was halted or interrupted no longer takes its late reply.
+    if (m_data.CurrentQuery.FName != TListComand::GetTypeProt || !m_data.isDiscovering())
         return;
     const uint16_t address = frameAddress();
     const bool modbus = dataByte(1) != 0;
-    m_view.ShowStatus(ExchangeTexts::foundDevice(address, modbus));
+    m_views.status.ShowStatus(ExchangeTexts::foundDevice(address, modbus));
     m_data.ProtocolMode = modbus ? kProtocolModbus : kProtocolNative;
-    m_view.UpdateTitle();
-    m_view.showFoundAddress(QString::number(address));
+    m_views.protocol.UpdateTitle();
+    m_views.protocol.showFoundAddress(QString::number(address));
     m_data.CurrentQuery.Adr = address;
     m_data.exchangeState = ExchangeState::Idle;
-    m_view.enableProtocolSwitch(true);
+    m_views.protocol.enableProtocolSwitch(true);
 }
 
 void ReplyInterpreter::takeProtocolSwitch()
@@ -196,8 +200,8 @@ void ReplyInterpreter::takeProtocolSwitch()
     if (m_data.CurrentQuery.FName != TListComand::SetTypeProt)
         return;
     m_data.ProtocolMode = m_data.isModbus() ? kProtocolNative : kProtocolModbus;
-    m_view.UpdateTitle();
-    m_view.enableProtocolSwitch(false);
+    m_views.protocol.UpdateTitle();
+    m_views.protocol.enableProtocolSwitch(false);
 }
 
 void ReplyInterpreter::reportDeviceStatus()
@@ -231,11 +235,11 @@ void ReplyInterpreter::appendToMemo(int length)
     for (int i = 0; i < length; ++i)
         lines << QString::number(m_data.replyBuffer[i]);
     lines << QStringLiteral("  ");
-    m_view.appendMemo(lines);
+    m_views.parameters.appendMemo(lines);
 }
 
 void ReplyInterpreter::showBoth(const QString &text)
 {
-    m_view.ShowStatus(text);
-    m_view.ShowError(text);
+    m_views.status.ShowStatus(text);
+    m_views.status.ShowError(text);
 }

@@ -4,7 +4,6 @@
 #include "exchangeview.h"
 
 class ExchangeSteps;
-class ReplyView;
 
 // Judges each complete reply: checks it, shows what it carries, and carries multi-step operations
 // forward (readings setup and polling, the Modbus factory-number write, discovery, protocol
@@ -12,10 +11,10 @@ class ReplyView;
 class ReplyInterpreter : public ReplyHandler
 {
 public:
-    ReplyInterpreter(ExchangeData &data, ExchangeSteps &steps, ReplyView &view)
+    ReplyInterpreter(ExchangeData &data, ExchangeSteps &steps, const ExchangeViews &views)
         : m_data(data)
         , m_steps(steps)
-        , m_view(view)
+        , m_views(views)
     {}
 
     void Update() override;
@@ -41,5 +40,5 @@ private:
 
     ExchangeData &m_data;
     ExchangeSteps &m_steps;
-    ReplyView &m_view;
+    ExchangeViews m_views;
 };

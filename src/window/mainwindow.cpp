@@ -3,7 +3,6 @@
 #include "ui_mainwindow.h"
 
 #include "exchangeengine.h"
-#include "hinttiming.h"
 #include "numberinput.h"
 #include "parameterspage.h"
 #include "readingspage.h"
@@ -74,7 +73,6 @@ Tz::Tz(const QString &configPath, QWidget *parent)
     m_updateTimer.setInterval(kUpdateMirrorMs);
     m_updateTimer.start();
 
-    new HintTiming(this);
     m_update = std::make_unique<UpdateService>(m_config.update);
     m_settingForm = new TSettingForm(
         this, [this](const SettingsChoice &choice) { return applySettings(choice); },
@@ -107,14 +105,12 @@ void Tz::wire()
     connect(m_ui->BitBtn24, &QToolButton::clicked, this, &Tz::BitBtn24Click);
     connect(&m_statusTimer, &QTimer::timeout, this, &Tz::StatusTimerTimer);
     connect(&m_updateTimer, &QTimer::timeout, this, &Tz::UpdateTimerTimer);
-    connect(m_port, &SerialPort::portLost, this, &Tz::ShowError);
     // Esc presses the protocol-panel button while it shows, like a dialog's cancel button.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] {
         if (m_ui->BitBtn22->isVisible())
             m_ui->BitBtn22->click();
     });
-    qApp->installEventFilter(this);
 }
 
 bool Tz::event(QEvent *event)
@@ -132,13 +128,14 @@ bool Tz::event(QEvent *event)
 void Tz::FormActivate()
 {
     QLocale::setDefault(QLocale::c());
-    m_engine = std::make_unique<ExchangeEngine>(m_data, *m_port, *this);
-    m_interpreter = std::make_unique<ReplyInterpreter>(m_data, m_engine->steps(), *this);
+    m_engine = std::make_unique<ExchangeEngine>(m_data, *m_port, *this, *m_readings);
+    m_interpreter = std::make_unique<ReplyInterpreter>(
+        m_data, m_engine->steps(), ExchangeViews{*this, *m_readings, *m_parameters, *this});
     m_engine->setReplyHandler(m_interpreter.get());
     // A tool button does not take the focus, so the address field may not have been left yet.
     m_engine->setRequestPreparation([this] { takeAddress(); });
-    m_parameters->attach(m_data, *m_engine, *this);
-    m_readings->attach(m_data, *m_engine, *this);
+    m_parameters->attach(*m_engine, *this);
+    m_readings->attach(*m_engine, *this);
     m_parameters->selectFirstAnalogLevel();
     m_port->setPort(m_config.portName);
     m_port->setBaudRate(kLineSpeeds[m_config.baudIndex]);
@@ -249,7 +246,7 @@ bool Tz::applySettings(const SettingsChoice &choice)
     if (choice.baudIndex)
         m_config.baudIndex = *choice.baudIndex;
     if (choice.protocol)
-        m_data.ProtocolMode = uint8_t(*choice.protocol);
+        m_engine->setProtocolMode(uint8_t(*choice.protocol));
     m_port->setBaudRate(kLineSpeeds[m_config.baudIndex]);
     m_port->setPort(choice.portText);
     // The title follows the values in force, whether the port opens or not.
@@ -283,7 +280,7 @@ void Tz::takeAddress()
 
 void Tz::BitBtn21Click()
 {
-    m_engine->operatorRequest([this] { m_engine->steps().StartDiscovery(); });
+    m_engine->operatorRequest([this] { m_engine->startDiscovery(); });
 }
 
 void Tz::BitBtn22Click()
@@ -306,7 +303,7 @@ void Tz::setProtocolPanelOpen(bool open)
 void Tz::BitBtn23Click()
 {
     m_engine->operatorRequest([this] {
-        if (m_engine->steps().SwitchDeviceProtocol())
+        if (m_engine->switchDeviceProtocol())
             return;
         ShowStatus(WindowTexts::kBadSwitchAddress);
         ShowError(WindowTexts::kBadSwitchAddress);
@@ -337,74 +334,6 @@ void Tz::saveConfig()
     m_config.checkUpdatesAtStart = m_config.checkUpdatesAtStart && !m_update->DontShowAgain();
     if (const auto failure = ::saveConfig(m_config, m_configPath))
         ShowError(*failure);
-}
-
-// The window as the reply interpreter fills it.
-
-void Tz::ClearReading(int param)
-{
-    m_readings->ClearReading(param);
-}
-
-int Tz::pollingInterval() const
-{
-    return m_readings->pollingInterval();
-}
-
-void Tz::showAddress(const QString &address)
-{
-    m_parameters->showAddress(address);
-}
-
-void Tz::showBrightness(int position)
-{
-    m_parameters->showBrightness(position);
-}
-
-void Tz::showParameter(int unitIndex, const QString &scale)
-{
-    m_parameters->showParameter(unitIndex, scale);
-}
-
-void Tz::showInfo(const QString &text)
-{
-    m_parameters->showInfo(text);
-}
-
-void Tz::showFactoryNumber(const QString &number, const QString &year,
-                           const QString &parameterCount)
-{
-    m_parameters->showFactoryNumber(number, year, parameterCount);
-}
-
-void Tz::showSetpoint(int which, const QString &percent)
-{
-    m_parameters->showSetpoint(which, percent);
-}
-
-void Tz::showAnalogLevel(int index)
-{
-    m_parameters->showAnalogLevel(index);
-}
-
-QString Tz::factoryNumberText() const
-{
-    return m_parameters->factoryNumberText();
-}
-
-void Tz::appendMemo(const QStringList &lines)
-{
-    m_parameters->appendMemo(lines);
-}
-
-void Tz::ShowReading(int param, uint8_t decimalCode, double value)
-{
-    m_readings->ShowReading(param, decimalCode, value);
-}
-
-void Tz::showUnit(int param, const QString &unit)
-{
-    m_readings->showUnit(param, unit);
 }
 
 void Tz::showFoundAddress(const QString &address)

@@ -3,7 +3,6 @@
 #include "appconfig.h"
 #include "exchangedata.h"
 #include "exchangeview.h"
-#include "replyview.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -24,8 +23,9 @@ class UpdateService;
 struct SettingsChoice;
 
 // The main window: tool bar with the address group, the parameters and readings pages, the
-// status line. It wires the pages to the exchange and shows what the exchange reports.
-class Tz : public QMainWindow, public ExchangeView, public ReplyView
+// status line. It wires the pages to the exchange; the pages show what concerns them, the window
+// its status line, error box, title and address group.
+class Tz : public QMainWindow, public StatusView, public ProtocolView
 {
     Q_OBJECT
 
@@ -40,30 +40,17 @@ public:
     ExchangeData &exchangeData() { return m_data; }
     UpdateService &updateService() { return *m_update; }
 
-    // ExchangeView and ReplyView.
     void ShowStatus(const QString &text) override;
     void ShowError(const QString &text) override;
-    void ClearReading(int param) override;
-    int pollingInterval() const override;
     void UpdateTitle() override;
-    void showAddress(const QString &address) override;
-    void showBrightness(int position) override;
-    void showParameter(int unitIndex, const QString &scale) override;
-    void showInfo(const QString &text) override;
-    void showFactoryNumber(const QString &number, const QString &year,
-                           const QString &parameterCount) override;
-    void showSetpoint(int which, const QString &percent) override;
-    void showAnalogLevel(int index) override;
-    QString factoryNumberText() const override;
-    void appendMemo(const QStringList &lines) override;
-    void ShowReading(int param, uint8_t decimalCode, double value) override;
-    void showUnit(int param, const QString &unit) override;
     void showFoundAddress(const QString &address) override;
     void enableProtocolSwitch(bool enabled) override;
 
+    // Key preview: installed on the application, it sees every key pressed in this window.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 protected:
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:

@@ -2,9 +2,7 @@
 
 #include "appconfig.h"
 #include "cp1251.h"
-#include "exchangedata.h"
 #include "exchangeengine.h"
-#include "exchangeview.h"
 #include "floatcodec.h"
 #include "numberinput.h"
 #include "ui_parameterspage.h"
@@ -72,11 +70,10 @@ ParametersPage::ParametersPage(QWidget *parent)
 
 ParametersPage::~ParametersPage() = default;
 
-void ParametersPage::attach(ExchangeData &data, ExchangeEngine &engine, ExchangeView &view)
+void ParametersPage::attach(ExchangeEngine &engine, StatusView &status)
 {
-    m_data = &data;
     m_engine = &engine;
-    m_view = &view;
+    m_status = &status;
     wire();
 }
 
@@ -199,13 +196,13 @@ void ParametersPage::appendMemo(const QStringList &lines)
 
 void ParametersPage::send(TListComand command, const std::vector<uint8_t> &bytes)
 {
-    sendRequest(m_data->CurrentQuery, command, bytes);
+    m_engine->request(command, bytes);
 }
 
 void ParametersPage::refuse(const QString &text)
 {
-    m_view->ShowError(text);
-    m_view->ShowStatus(text);
+    m_status->ShowError(text);
+    m_status->ShowStatus(text);
 }
 
 void ParametersPage::sendSetpoint(TListComand command, const QLineEdit *edit)
@@ -254,7 +251,7 @@ void ParametersPage::BitBtn8Click()
 {
     const int unitIndex = m_ui->ei1->currentIndex();
     if (unitIndex < 0) {
-        m_view->ShowError(WindowTexts::kUnitNotSelected);
+        m_status->ShowError(WindowTexts::kUnitNotSelected);
         return;
     }
     const QString scaleText = m_ui->Edit7->text();
@@ -329,13 +326,7 @@ void ParametersPage::BitBtn19Click()
     // Both parts are read before anything changes, so a bad text leaves the exchange as it was.
     const int year = parseInteger(number.left(kYearDigits));
     const int serial = parseInteger(number.mid(kYearDigits));
-    if (m_data->isModbus()) {
-        // The reply interpreter writes the year once the number is acknowledged.
-        m_data->exchangeState = ExchangeState::NumberThenYear;
-        send(TListComand::SetNumberOfProduce, {low(serial), high(serial)});
-    } else {
-        send(TListComand::SetYear, {low(year), high(serial), low(serial)});
-    }
+    m_engine->writeFactoryNumber(year, serial);
 }
 
 void ParametersPage::BitBtn20Click()

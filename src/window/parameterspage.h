@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commands.h"
+#include "exchangeview.h"
 
 #include <QWidget>
 
@@ -11,16 +12,14 @@
 namespace Ui {
 class ParametersPage;
 }
-struct ExchangeData;
 class ExchangeEngine;
-class ExchangeView;
 class QComboBox;
 class QLineEdit;
 
 // The parameters page: reads and writes every setting of the addressed device but its protocol.
 // Each button sends one request; the reply interpreter fills the controls through the show…
 // functions.
-class ParametersPage : public QWidget
+class ParametersPage : public QWidget, public ParametersView
 {
     Q_OBJECT
 
@@ -28,10 +27,10 @@ public:
     explicit ParametersPage(QWidget *parent = nullptr);
     ~ParametersPage() override;
 
-    // Requests go out through data.CurrentQuery; a raised error ends the click and is shown by
-    // engine.guarded; status texts and input errors go to view. Called once; the buttons work from
-    // then on.
-    void attach(ExchangeData &data, ExchangeEngine &engine, ExchangeView &view);
+    // Requests go out through the engine; a raised error ends the click and is shown by
+    // engine.guarded; status texts and input errors go to `status`. Called once; the buttons work
+    // from then on.
+    void attach(ExchangeEngine &engine, StatusView &status);
 
     // The page's part of the title update: protocol-dependent buttons.
     void applyProtocol(bool modbus);
@@ -39,16 +38,16 @@ public:
     void selectFirstAnalogLevel();
 
     // Filled from the device's replies.
-    void showAddress(const QString &address);
-    void showBrightness(int position);
-    void showParameter(int unitIndex, const QString &scale);
-    void showInfo(const QString &text);
+    void showAddress(const QString &address) override;
+    void showBrightness(int position) override;
+    void showParameter(int unitIndex, const QString &scale) override;
+    void showInfo(const QString &text) override;
     void showFactoryNumber(const QString &number, const QString &year,
-                           const QString &parameterCount);
-    void showSetpoint(int which, const QString &percent);
-    void showAnalogLevel(int index);
-    QString factoryNumberText() const;
-    void appendMemo(const QStringList &lines);
+                           const QString &parameterCount) override;
+    void showSetpoint(int which, const QString &percent) override;
+    void showAnalogLevel(int index) override;
+    QString factoryNumberText() const override;
+    void appendMemo(const QStringList &lines) override;
 
 private:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -86,7 +85,6 @@ private:
     static bool Edit7KeyPress(const QString &typed);
 
     std::unique_ptr<Ui::ParametersPage> m_ui;
-    ExchangeData *m_data = nullptr;
     ExchangeEngine *m_engine = nullptr;
-    ExchangeView *m_view = nullptr;
+    StatusView *m_status = nullptr;
 };

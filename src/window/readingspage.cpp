@@ -96,11 +96,10 @@ ReadingsPage::ReadingsPage(QWidget *parent)
 
 ReadingsPage::~ReadingsPage() = default;
 
-void ReadingsPage::attach(ExchangeData &data, ExchangeEngine &engine, ExchangeView &view)
+void ReadingsPage::attach(ExchangeEngine &engine, StatusView &status)
 {
-    m_data = &data;
     m_engine = &engine;
-    m_view = &view;
+    m_status = &status;
     connect(m_ui->BitBtn1, &QPushButton::clicked, this, &ReadingsPage::BitBtn1Click);
     connect(m_ui->BitBtn2, &QPushButton::clicked, this, &ReadingsPage::BitBtn2Click);
 }
@@ -117,31 +116,17 @@ void ReadingsPage::startReadings()
                    [](const Row &row) { return row.ticked->isChecked(); });
     // Without a parameter the cycle would have nothing to poll.
     if (std::none_of(ticked.begin(), ticked.end(), [](bool on) { return on; })) {
-        m_view->ShowStatus(WindowTexts::kNoParameterTicked);
+        m_status->ShowStatus(WindowTexts::kNoParameterTicked);
         return;
     }
-
-    ExchangeData &data = *m_data;
-    data.RequestCount = 0;
-    data.CrcErrorCount = 0;
-    data.NoReplyCount = 0;
     for (int param = 1; param <= kParameterCount; ++param)
         ClearReading(param);
-    data.exchangeState = ExchangeState::LoadingDescriptions;
-    data.readingsHalted = false;
-    data.ParamEnabled = ticked;
-    // From 0 the rotation stops at the first ticked parameter.
-    data.CurrentParam = 0;
-    NextParameter(data);
-    sendRequest(data.CurrentQuery, TListComand::GetPar, {data.CurrentParam});
+    m_engine->startReadings(ticked);
 }
 
 void ReadingsPage::BitBtn2Click()
 {
-    m_engine->guarded([this] {
-        m_engine->HaltExchange();
-        m_data->exchangeState = ExchangeState::Idle;
-    });
+    m_engine->guarded([this] { m_engine->stopReadings(); });
 }
 
 ReadingsPage::Row *ReadingsPage::row(int param)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exchangedata.h"
+#include "exchangeview.h"
 
 #include <QChar>
 #include <QWidget>
@@ -13,7 +14,6 @@ namespace Ui {
 class ReadingsPage;
 }
 class ExchangeEngine;
-class ExchangeView;
 class QCheckBox;
 class QLabel;
 class TDigit;
@@ -37,7 +37,7 @@ ReadingFace readingFace(double value, uint8_t decimalCode);
 
 // The readings page: three rows of a sign and four seven-segment digits with the unit beside
 // them, the parameters to poll, the polling interval, and start and stop of the readings cycle.
-class ReadingsPage : public QWidget
+class ReadingsPage : public QWidget, public ReadingsView
 {
     Q_OBJECT
 
@@ -45,22 +45,22 @@ public:
     explicit ReadingsPage(QWidget *parent = nullptr);
     ~ReadingsPage() override;
 
-    // Requests go out through data.CurrentQuery; a raised error ends the click and is shown by
-    // engine.guarded; status texts go to view.
-    void attach(ExchangeData &data, ExchangeEngine &engine, ExchangeView &view);
+    // Requests go out through the engine; a raised error ends the click and is shown by
+    // engine.guarded; status texts go to `status`.
+    void attach(ExchangeEngine &engine, StatusView &status);
 
     // Draws a reading of parameter 1..3 with decimal-point code d; other numbers draw nothing.
-    void ShowReading(int param, uint8_t decimalCode, double value);
+    void ShowReading(int param, uint8_t decimalCode, double value) override;
     // Blanks the digits and the unit label of parameter 1..3.
-    void ClearReading(int param);
-    void showUnit(int param, const QString &unit);
+    void ClearReading(int param) override;
+    void showUnit(int param, const QString &unit) override;
 
     // The polling interval edit (Edit1).
     void setPollPause(int milliseconds);
     QString pollPauseText() const;
     // The interval to use now, in milliseconds: Edit1 as a whole number; 300 when it is empty,
     // negative or not a whole number, so that polling goes on.
-    int pollingInterval() const;
+    int pollingInterval() const override;
 
 private:
     struct Row
@@ -81,7 +81,6 @@ private:
 
     std::unique_ptr<Ui::ReadingsPage> m_ui;
     std::array<Row, kParameterCount> m_rows;
-    ExchangeData *m_data = nullptr;
     ExchangeEngine *m_engine = nullptr;
-    ExchangeView *m_view = nullptr;
+    StatusView *m_status = nullptr;
 };

@@ -13,7 +13,7 @@
 #include <memory>
 
 // Records what the engine shows; stands in for the window and the reply interpreter.
-class RecordingView : public ExchangeView, public ReplyHandler
+class RecordingView : public StatusView, public ReadingsView, public ReplyHandler
 {
 public:
     explicit RecordingView(const ExchangeData &data)
@@ -27,7 +27,9 @@ public:
         if (onError)
             onError();
     }
+    void ShowReading(int, uint8_t, double) override {}
     void ClearReading(int param) override { cleared << param; }
+    void showUnit(int, const QString &) override {}
     int pollingInterval() const override { return interval; }
     void Update() override
     {
@@ -66,7 +68,7 @@ public:
         data.ProtocolMode = kProtocolNative;
         port.setBaudRate(115200);
         port.Open();
-        engine = std::make_unique<ExchangeEngine>(data, port, view);
+        engine = std::make_unique<ExchangeEngine>(data, port, view, view);
         engine->setReplyHandler(&view);
     }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "applicationsetup.h"
 #include "mainwindow.h"
 #include "modalresponder.h"
 #include "simulator.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
@@ -56,7 +58,11 @@ public:
     }
 
     // Creates the window (its configuration is read) without showing it: no start-up yet.
-    void create() { window = std::make_unique<Tz>(configPath()); }
+    void create()
+    {
+        window = std::make_unique<Tz>(configPath());
+        setUpApplication(*qApp, *window);
+    }
 
     void typeAddress(const QString &text)
     {

@@ -2,7 +2,6 @@
 #include "exchangetexts.h"
 #include "framehex.h"
 #include "replyinterpreter.h"
-#include "replyview.h"
 
 #include <QTest>
 
@@ -14,7 +13,7 @@ Q_DECLARE_METATYPE(ExchangeState)
 namespace {
 
 // Logs every call as one line, so a test compares what the window was told, in order.
-class LoggingReplyView : public ReplyView
+class LoggingReplyView : public AllViews
 {
 public:
     void ShowStatus(const QString &text) override { log << "status " + text; }
@@ -52,6 +51,8 @@ public:
     {
         log << QString("BitBtn23 %1").arg(enabled ? "on" : "off");
     }
+    void ClearReading(int param) override { log << QString("clear %1").arg(param); }
+    int pollingInterval() const override { return 100; }
 
     QStringList log;
     QStringList memo;
@@ -83,7 +84,7 @@ private:
     {
         EngineFixture line;
         LoggingReplyView view;
-        ReplyInterpreter interpreter{line.data, line.engine->steps(), view};
+        ReplyInterpreter interpreter{line.data, line.engine->steps(), view.views()};
 
         Setup() { line.data.CurrentQuery.Adr = 1; }
 

@@ -85,7 +85,7 @@ void ParametersPageTest::init()
     m_line->view.errors.clear();
     m_line->view.statuses.clear();
     m_page = std::make_unique<ParametersPage>();
-    m_page->attach(m_line->data, *m_line->engine, m_line->view);
+    m_page->attach(*m_line->engine, m_line->view);
     m_page->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
 }

@@ -4,7 +4,6 @@
 #include "readingspage.h"
 #include "readingtext.h"
 #include "replyinterpreter.h"
-#include "replyview.h"
 #include "serialport.h"
 #include "simulator.h"
 #include "units.h"
@@ -29,7 +28,7 @@ constexpr char kGetParCode = 0x41;
 constexpr int kSettleMs = 10000;
 
 // The window as far as the readings cycle sees it: the page, plus a record of the texts shown.
-class PageView : public ExchangeView, public ReplyView
+class PageView : public AllViews
 {
 public:
     explicit PageView(ReadingsPage &page)
@@ -82,10 +81,10 @@ public:
         port.setPort(simulator.portPath());
         port.setBaudRate(115200);
         port.Open();
-        engine = std::make_unique<ExchangeEngine>(data, port, view);
-        interpreter = std::make_unique<ReplyInterpreter>(data, engine->steps(), view);
+        engine = std::make_unique<ExchangeEngine>(data, port, view, view);
+        interpreter = std::make_unique<ReplyInterpreter>(data, engine->steps(), view.views());
         engine->setReplyHandler(interpreter.get());
-        page.attach(data, *engine, view);
+        page.attach(*engine, view);
         page.setPollPause(kFastPollMs);
     }
 

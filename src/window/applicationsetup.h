@@ -1,0 +1,8 @@
+#pragma once
+
+class QApplication;
+class Tz;
+
+// Application-wide set-up that the main window relies on: the hint timing of every control, and
+// the window's key preview (the E key shows the counters whichever control has the focus).
+void setUpApplication(QApplication &app, Tz &window);
