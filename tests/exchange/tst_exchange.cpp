@@ -92,21 +92,25 @@ void ExchangeTest::fiveBytesAtTheTimeoutInModbusMode_data()
     QTest::addColumn<QStringList>("errors");
     QTest::addColumn<ExchangeState>("stateAfter");
 
-    const QStringList none;
     const QStringList noReply{ExchangeTexts::kNoReply};
     QTest::newRow("exception 2 to GetPar")
         << TListComand::GetPar << bytes("018302C0F1")
         << QStringList{ExchangeTexts::kNoSuchParameter} << ExchangeState::Idle;
-    QTest::newRow("exception 2 to GetVal: nothing, polling stops")
-        << TListComand::GetVal << bytes("018302C0F1") << none << ExchangeState::Polling;
+    QTest::newRow("exception 2 to GetVal: counted, polling goes on")
+        << TListComand::GetVal << bytes("018302C0F1")
+        << QStringList{ExchangeTexts::modbusException(2)} << ExchangeState::Polling;
+    QTest::newRow("exception 4 to GetVal: counted, polling goes on")
+        << TListComand::GetVal << withCrc("018304") << QStringList{ExchangeTexts::modbusException(4)}
+        << ExchangeState::Polling;
     QTest::newRow("exception 3") << TListComand::GetVal << withCrc("018303")
                                  << QStringList{ExchangeTexts::kBadParameterValue}
                                  << ExchangeState::Idle;
     QTest::newRow("exception 70") << TListComand::GetVal << withCrc("018346")
                                   << QStringList{ExchangeTexts::kHardwareProtection}
                                   << ExchangeState::Idle;
-    QTest::newRow("five bytes with a normal function")
-        << TListComand::GetVal << withCrc("010302") << none << ExchangeState::Polling;
+    QTest::newRow("five bytes with a normal function: counted, polling goes on")
+        << TListComand::GetVal << withCrc("010302") << QStringList{ExchangeTexts::kShortReply}
+        << ExchangeState::Polling;
     QTest::newRow("six bytes: no reply")
         << TListComand::GetPar << withCrc("01830200") << noReply << ExchangeState::Polling;
 }
@@ -119,15 +123,17 @@ void ExchangeTest::fiveBytesAtTheTimeoutInModbusMode()
     QFETCH(ExchangeState, stateAfter);
 
     EngineFixture line;
+    line.view.interval = 0; // one transaction: no next poll
     line.data.ProtocolMode = kProtocolModbus;
     line.data.exchangeState = ExchangeState::Polling;
     line.send(command, bytes("01"));
     line.peer.write(reply);
     QTest::qWait(kSettleMs);
     QVERIFY(line.view.replies.isEmpty());
-    if (errors == QStringList{ExchangeTexts::kNoReply}) {
-        // While polling a missing reply is counted, not boxed.
+    if (stateAfter == ExchangeState::Polling) {
+        // While polling a failed reading is counted and the rows blanked, not boxed.
         QCOMPARE(line.view.statuses, QStringList{ExchangeTexts::counted(errors[0], 1)});
+        QCOMPARE(line.view.cleared, (QList<int>{1, 2, 3}));
         QVERIFY(line.view.errors.isEmpty());
     } else {
         QCOMPARE(line.view.errors, errors);
