@@ -59,6 +59,9 @@ Tz::Tz(const QString &configPath, QWidget *parent)
     m_ui->PageControl1->addTab(m_parameters, QString());
     m_ui->PageControl1->addTab(m_readings, QString());
     m_ui->PageControl1->tabBar()->hide();
+    // The tab widget would pass the focus on to its hidden tab bar and keep Tab from reaching
+    // the page's fields.
+    m_ui->PageControl1->setFocusPolicy(Qt::NoFocus);
     m_ui->PageControl1->setCurrentWidget(m_parameters);
     m_statusPanel->setObjectName(QStringLiteral("StatusPanel"));
     m_ui->StatusBar1->addWidget(m_statusPanel, 1);
@@ -324,10 +327,9 @@ void Tz::saveConfig()
     // A pause that is no whole number keeps the value read at start. Before the start-up (which
     // creates the engine and fills Edit1) the edit still holds its design text: the value read
     // at start is kept then too.
-    bool ok = false;
-    const int pause = QLocale::c().toInt(m_readings->pollPauseText().trimmed(), &ok);
-    if (ok && m_engine)
-        m_config.pollPause = pause;
+    const std::optional<int> pause = toInteger(m_readings->pollPauseText());
+    if (pause && m_engine)
+        m_config.pollPause = *pause;
     m_config.left = x();
     m_config.top = y();
     m_config.protocolMode = m_data.ProtocolMode;

@@ -1,5 +1,7 @@
 #include "readingspage.h"
 
+#include "numberinput.h"
+
 #include "digit.h"
 #include "exchangeengine.h"
 #include "exchangeview.h"
@@ -184,7 +186,6 @@ QString ReadingsPage::pollPauseText() const
 
 int ReadingsPage::pollingInterval() const
 {
-    bool ok = false;
-    const int interval = QLocale::c().toInt(m_ui->Edit1->text().trimmed(), &ok);
-    return ok && interval >= 0 ? interval : ExchangeEngine::kDefaultPollIntervalMs;
+    const std::optional<int> interval = toInteger(m_ui->Edit1->text());
+    return interval && *interval >= 0 ? *interval : ExchangeEngine::kDefaultPollIntervalMs;
 }

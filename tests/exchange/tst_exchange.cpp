@@ -100,8 +100,8 @@ void ExchangeTest::fiveBytesAtTheTimeoutInModbusMode_data()
         << TListComand::GetVal << bytes("018302C0F1")
         << QStringList{ExchangeTexts::modbusException(2)} << ExchangeState::Polling;
     QTest::newRow("exception 4 to GetVal: counted, polling goes on")
-        << TListComand::GetVal << withCrc("018304") << QStringList{ExchangeTexts::modbusException(4)}
-        << ExchangeState::Polling;
+        << TListComand::GetVal << withCrc("018304")
+        << QStringList{ExchangeTexts::modbusException(4)} << ExchangeState::Polling;
     QTest::newRow("exception 3") << TListComand::GetVal << withCrc("018303")
                                  << QStringList{ExchangeTexts::kBadParameterValue}
                                  << ExchangeState::Idle;

@@ -170,6 +170,8 @@ private slots:
     // Close.
     void closeNeverHangs_data();
     void closeNeverHangs();
+    void lostPortWhilePollingGivesExactlyOneBox();
+    void tabGoesFromTheToolBarIntoThePage();
 
     // Settings dialog and setup.cfg.
     void configurationRoundTripKeepsUnknownKeys();
@@ -781,6 +783,49 @@ void MainWindowTest::closeNeverHangs()
     clock.restart();
     fixture.window.reset();
     QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void MainWindowTest::lostPortWhilePollingGivesExactlyOneBox()
+{
+    WindowFixture fixture;
+    fixture.click("ToolButton1");
+    fixture.find<QCheckBox>("CheckBox1")->setChecked(true);
+    fixture.find<QLineEdit>("Edit1")->setText(QStringLiteral("20"));
+    fixture.click("BitBtn1");
+    QTRY_COMPARE(fixture.window->exchangeData().exchangeState, ExchangeState::Polling);
+
+    // The operator reads the box for half a second: polling must not go on meanwhile. The
+    // responder sees an open box again and again; each box counts once.
+    QSet<QWidget *> seen;
+    QStringList texts;
+    const ModalResponder::Answer read = [&seen, &texts](QWidget *box) {
+        if (seen.contains(box))
+            return;
+        seen.insert(box);
+        texts << qobject_cast<QMessageBox *>(box)->text();
+        QTimer::singleShot(500, box, [box] { qobject_cast<QDialog *>(box)->reject(); });
+    };
+    fixture.answers = QList<ModalResponder::Answer>(1000, read);
+    fixture.simulator.close();
+    QTRY_VERIFY(!texts.isEmpty());
+    QTest::qWait(1500);
+    QCOMPARE(texts, QStringList{PortTexts::kReadFailed + u' '});
+    QCOMPARE(fixture.window->exchangeData().exchangeState, ExchangeState::Idle);
+}
+
+void MainWindowTest::tabGoesFromTheToolBarIntoThePage()
+{
+    WindowFixture fixture;
+    auto *help = fixture.find<QWidget>("ToolButton4");
+    fixture.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(fixture.window.get()));
+    help->setFocus();
+    QTRY_VERIFY(help->hasFocus());
+    auto *page = fixture.find<QWidget>("TabPar");
+    // A keyboard-only operator reaches the page's fields from the tool bar.
+    for (int press = 0; press < 20 && !page->isAncestorOf(QApplication::focusWidget()); ++press)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(page->isAncestorOf(QApplication::focusWidget()));
 }
 
 void MainWindowTest::configurationRoundTripKeepsUnknownKeys()
