@@ -1,5 +1,6 @@
 #include "exchangeengine.h"
 
+#include "crc.h"
 #include "exchangetexts.h"
 #include "exchangeview.h"
 #include "modbus.h"
@@ -32,8 +33,7 @@ ExchangeEngine::ExchangeEngine(ExchangeData &data, SerialPort &port, StatusView 
     , m_steps(data, status, readings, [this] { armRepeatTimer(); })
     , m_queue(port)
     , m_worker(
-          m_queue, data.replyBuffer,
-          [this](Th1::Step step) { guarded([&] { (m_steps.*step)(); }); }, this)
+          m_queue, data.replyBuffer, [this](Th1::Step step) { runStep(step); }, this)
 {
     m_timerOut.setObjectName(QStringLiteral("Timer_Out"));
     m_timerOut.setInterval(kReplyTimeoutMs);
@@ -153,6 +153,42 @@ void ExchangeEngine::sendQuery(TQuery &query)
     m_timerOut.start();
     m_data.AwaitingReply = true;
     ++m_data.RequestCount;
+    m_sent.sentUs = m_trace.nowUs();
+    m_sent.command = query.FName;
+    m_sent.modbus = m_data.isModbus();
+    m_sent.request = QByteArray(reinterpret_cast<const char *>(m_data.requestBuffer.data()),
+                                query.LengthOut);
+}
+
+void ExchangeEngine::runStep(Th1::Step step)
+{
+    const TraceRecord record = observe(step);
+    guarded([&] { (m_steps.*step)(); });
+    m_trace.append(record);
+}
+
+TraceRecord ExchangeEngine::observe(Th1::Step step) const
+{
+    TraceRecord record = m_sent;
+    record.roundTripUs = m_trace.nowUs() - record.sentUs;
+    const auto reply = [this](int length) {
+        return QByteArray(reinterpret_cast<const char *>(m_data.replyBuffer.data()), length);
+    };
+    const int length = m_data.CurrentQuery.LengthIn;
+    if (step == &PassSteps::Update || step == &PassSteps::decmbThenUpdate) {
+        record.reply = reply(length);
+        const bool intact = crc(m_data.replyBuffer.data(), uint16_t(length)) == 0;
+        record.outcome = intact ? LineOutcome::Good : LineOutcome::ChecksumError;
+    } else if (step == &PassSteps::MBer || step == &PassSteps::shortReply) {
+        record.reply = reply(kModbusExceptionLength);
+        record.outcome =
+            step == &PassSteps::MBer ? LineOutcome::ModbusException : LineOutcome::ShortReply;
+        record.exceptionCode = m_data.replyBuffer[2];
+    } else {
+        record.outcome = LineOutcome::NoReply;
+    }
+    record.extraBytes = m_port.InBufCount();
+    return record;
 }
 
 void ExchangeEngine::ComPortRxChar()

@@ -2,6 +2,7 @@
 
 #include "exchangedata.h"
 #include "exchangesteps.h"
+#include "linetrace.h"
 #include "replypass.h"
 #include "th1.h"
 
@@ -33,6 +34,8 @@ public:
 
     void setReplyHandler(ReplyHandler *handler) { m_steps.setReplyHandler(handler); }
     ExchangeSteps &steps() { return m_steps; }
+    // Every transaction, recorded once its reply (or time-out) has been handled.
+    LineTrace &trace() { return m_trace; }
 
     // Disarms both timers and parks the worker; AwaitingReply and the state stay as they are, but
     // a discovery or a two-step write, which nothing could finish any more, ends (a discovery with
@@ -79,6 +82,10 @@ private:
     void onPortLost(const QString &text);
 
     void wakeWorker();
+    // Runs a step the worker hands over and records the transaction it ends.
+    void runStep(Th1::Step step);
+    // The transaction as the step finds it, before the step changes anything.
+    TraceRecord observe(Th1::Step step) const;
     void endUnfinishedOperation();
 
     class PortQueue : public ReceiveQueue
@@ -102,6 +109,8 @@ private:
     QTimer m_timerRepeat;
     ExchangeSteps m_steps;
     std::function<void()> m_prepare;
+    LineTrace m_trace;
+    TraceRecord m_sent; // the request on the line
     PortQueue m_queue;
     Th1 m_worker;
 };

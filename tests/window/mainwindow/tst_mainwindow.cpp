@@ -761,6 +761,8 @@ void MainWindowTest::closeNeverHangs()
         fixture.simulator.setSilent(true);
         fixture.click("BitBtn9");
         QVERIFY(data.AwaitingReply);
+        // The silent device has the request: what it receives later was sent after the close.
+        QTRY_COMPARE(fixture.simulator.receivedFrames().size(), 1);
     } else if (situation == QLatin1String("reply being handed over")) {
         fixture.click("BitBtn9");
         // The whole reply is in: the worker is woken and hands it to the main thread.
