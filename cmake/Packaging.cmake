@@ -5,24 +5,26 @@ if(TARGET pultimo-cli)
     install(TARGETS pultimo-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
-# The package's files do not depend on the umask of whoever builds it.
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# The programs the package holds: scripts/package builds only these, not the tests.
+add_custom_target(packaged-programs)
+foreach(program pultimo pultimo-cli indicator-sim)
+    if(TARGET ${program})
+        add_dependencies(packaged-programs ${program})
+    endif()
+endforeach()
 
 set(PULTIMO_PACKAGE_MAINTAINER "Pultimo <info@pultimo.ru>"
     CACHE STRING "Maintainer of the Debian package: Name <address>")
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-    # Debian wants a copyright file and a changelog in the package's documentation folder, the
-    # changelog compressed to the maximum and without a time stamp in the gzip header.
+    # Debian wants a copyright file and a changelog in the package's documentation folder.
     set(docdir ${CMAKE_INSTALL_DATADIR}/doc/pultimo)
     # Follows SOURCE_DATE_EPOCH when it is set, so that the package can be rebuilt identically.
     string(TIMESTAMP PULTIMO_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
     configure_file(data/debian/copyright ${CMAKE_CURRENT_BINARY_DIR}/debian/copyright @ONLY)
     configure_file(data/debian/changelog.in ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog @ONLY)
-    execute_process(COMMAND gzip -9 -n -c ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog
-                    OUTPUT_FILE ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog.gz
-                    COMMAND_ERROR_IS_FATAL ANY)
+    pultimo_gzip(${CMAKE_CURRENT_BINARY_DIR}/debian/changelog
+                 ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog.gz)
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/debian/copyright
                   ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog.gz
             DESTINATION ${docdir})
@@ -33,7 +35,7 @@ set(CPACK_PACKAGE_NAME pultimo)
 set(CPACK_PACKAGE_VENDOR Pultimo)
 set(CPACK_PACKAGE_CONTACT ${PULTIMO_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "service tool for digital panel indicators on RS-485")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Pultimo-485 reads and sets up digital panel indicators on an RS-485 line, in\n"
     "their native protocol or in Modbus RTU: live readings on seven-segment digits,\n"
     "every setting of the device, the search for its address and protocol.\n"
