@@ -1,21 +1,76 @@
 #include "appconfig.h"
 #include "applicationsetup.h"
+#include "commandline.h"
 #include "mainwindow.h"
 
 #include <QApplication>
 #include <QNetworkProxyFactory>
 
+#include <cstdio>
+
+namespace {
+
+QStringList argumentsOf(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+void print(std::FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+// What is printed instead of a run; returns the exit code.
+int answer(const CommandLine &line)
+{
+    switch (line.request) {
+    case CommandLine::Request::Help:
+        print(stdout, commandLineHelp());
+        return 0;
+    case CommandLine::Request::Version:
+        print(stdout, versionText() + QLatin1Char('\n'));
+        return 0;
+    case CommandLine::Request::Error:
+    case CommandLine::Request::Run:
+        break;
+    }
+    print(stderr, line.error + QStringLiteral("\nСправка: pultimo --help\n"));
+    return 1;
+}
+
+bool printsOnly(const CommandLine &line)
+{
+    return line.request == CommandLine::Request::Help ||
+           line.request == CommandLine::Request::Version;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    // Help and the version are answered without the window system, so that they work where no
+    // display is. Everything else is judged once Qt has taken out its own options (-platform…).
+    if (const CommandLine early = parseCommandLine(argumentsOf(argc, argv)); printsOnly(early)) {
+        const QCoreApplication app(argc, argv);
+        return answer(early);
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pultimo"));
+    const CommandLine line = parseCommandLine(QApplication::arguments());
+    if (line.request != CommandLine::Request::Run)
+        return answer(line);
     // The window is laid out by pixels for a small dialog font.
     QFont font = QApplication::font();
     font.setPixelSize(11);
     QApplication::setFont(font);
     // The update check goes through the proxy the system is set up with.
     QNetworkProxyFactory::setUseSystemConfiguration(true);
-    Tz z(configFilePath());
+    Tz z(line.configPath.isEmpty() ? configFilePath() : line.configPath);
+    if (!line.portName.isEmpty())
+        z.setPortForThisRun(line.portName);
     setUpApplication(app, z);
     z.show();
     return app.exec();

@@ -140,7 +140,7 @@ void Tz::FormActivate()
     m_parameters->attach(*m_engine, *this);
     m_readings->attach(*m_engine, *this);
     m_parameters->selectFirstAnalogLevel();
-    m_port->setPort(m_config.portName);
+    m_port->setPort(portToOpen());
     m_port->setBaudRate(kLineSpeeds[m_config.baudIndex]);
     m_readings->setPollPause(m_config.pollPause);
     UpdateTitle();
@@ -237,12 +237,13 @@ void Tz::ToolButton2Click()
 void Tz::ToolButton3Click()
 {
     m_engine->HaltExchange();
-    m_settingForm->showSettings(m_config.portName, m_config.baudIndex, m_data.ProtocolMode);
+    m_settingForm->showSettings(portToOpen(), m_config.baudIndex, m_data.ProtocolMode);
 }
 
 bool Tz::applySettings(const SettingsChoice &choice)
 {
     m_port->Close();
+    m_portForThisRun.clear();
     if (choice.portListed)
         m_config.portName = choice.portText;
     // A text that matches no entry keeps the previous speed and protocol.
@@ -261,6 +262,11 @@ bool Tz::applySettings(const SettingsChoice &choice)
         return false;
     }
     return true;
+}
+
+QString Tz::portToOpen() const
+{
+    return m_portForThisRun.isEmpty() ? m_config.portName : m_portForThisRun;
 }
 
 void Tz::EditAdrExit()

@@ -37,6 +37,10 @@ public:
     explicit Tz(const QString &configPath, QWidget *parent = nullptr);
     ~Tz() override;
 
+    // The port this run starts on instead of the configured one, which stays in setup.cfg.
+    // Called before the window is shown.
+    void setPortForThisRun(const QString &portName) { m_portForThisRun = portName; }
+
     ExchangeData &exchangeData() { return m_data; }
     UpdateService &updateService() { return *m_update; }
 
@@ -73,10 +77,13 @@ private:
     void openPort();
     void startUpdateCheck();
     void saveConfig();
+    QString portToOpen() const;
 
     std::unique_ptr<Ui::Tz> m_ui;
     const QString m_configPath;
     AppConfig m_config;
+    // Until the operator applies the settings dialog.
+    QString m_portForThisRun;
     ExchangeData m_data;
     SerialPort *m_port;
     ParametersPage *m_parameters;

@@ -1,0 +1,22 @@
+# Where and how files are installed. Included before the targets, whose folders add their own
+# install rules.
+include(GNUInstallDirs)
+
+# The installed folders do not depend on the umask of whoever builds the package.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# pultimo_gzip(<source> <target>): compressed when configuring, the way Debian wants manual pages
+# and changelogs: maximum compression, no name or time stamp in the header.
+function(pultimo_gzip source target)
+    execute_process(COMMAND gzip -9 -n -c ${source} OUTPUT_FILE ${target}
+                    COMMAND_ERROR_IS_FATAL ANY)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+endfunction()
+
+# pultimo_install_man_page(<page.1>): a manual page of section 1.
+function(pultimo_install_man_page page)
+    get_filename_component(name ${page} NAME)
+    pultimo_gzip(${page} ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endfunction()

@@ -1,0 +1,97 @@
+#include "commandline.h"
+
+#include "windowtexts.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+// The options and the parser they belong to, so parsing and the help text cannot disagree.
+class Options
+{
+public:
+    Options()
+    {
+        m_parser.setApplicationDescription(
+            QStringLiteral("Сервисная программа для цифровых щитовых индикаторов на линии "
+                           "RS-485 (протоколы Korsalin и ModBus RTU)."));
+        m_parser.addOptions({m_help, m_version, m_port, m_config});
+    }
+
+    QCommandLineParser &parser() { return m_parser; }
+
+    CommandLine parse(const QStringList &arguments)
+    {
+        CommandLine line;
+        const bool parsed = m_parser.parse(arguments);
+        if (m_parser.isSet(m_help)) {
+            line.request = CommandLine::Request::Help;
+            return line;
+        }
+        if (m_parser.isSet(m_version)) {
+            line.request = CommandLine::Request::Version;
+            return line;
+        }
+        line.error = parsed ? problem() : m_parser.errorText();
+        if (!line.error.isEmpty()) {
+            line.request = CommandLine::Request::Error;
+            return line;
+        }
+        line.portName = m_parser.value(m_port);
+        line.configPath = m_parser.value(m_config);
+        return line;
+    }
+
+private:
+    // What the parser itself lets through.
+    QString problem() const
+    {
+        if (!m_parser.positionalArguments().isEmpty())
+            return QStringLiteral("Лишний аргумент: %1")
+                .arg(m_parser.positionalArguments().first());
+        for (const QCommandLineOption *option : {&m_port, &m_config}) {
+            // Given twice, the parser would quietly take the last one.
+            const QStringList values = m_parser.values(*option);
+            if (values.size() > 1)
+                return QStringLiteral("Параметр --%1 указан несколько раз")
+                    .arg(option->names().constLast());
+            if (values.size() == 1 && values.first().isEmpty())
+                return QStringLiteral("Не задано значение параметра --%1")
+                    .arg(option->names().constLast());
+        }
+        return {};
+    }
+
+    QCommandLineParser m_parser;
+    const QCommandLineOption m_help{{QStringLiteral("h"), QStringLiteral("help")},
+                                    QStringLiteral("Показать эту справку и выйти.")};
+    const QCommandLineOption m_version{{QStringLiteral("v"), QStringLiteral("version")},
+                                       QStringLiteral("Показать версию программы и выйти.")};
+    const QCommandLineOption m_port{
+        QStringLiteral("port"),
+        QStringLiteral("Работать в этот раз через указанный порт (например, /dev/ttyUSB0 или "
+                       "COM3). В настройках остаётся прежний порт."),
+        QStringLiteral("порт")};
+    const QCommandLineOption m_config{
+        QStringLiteral("config"),
+        QStringLiteral("Взять настройки из указанного файла вместо setup.cfg в папке "
+                       "документов; при выходе они сохраняются в него же."),
+        QStringLiteral("файл")};
+};
+
+} // namespace
+
+CommandLine parseCommandLine(const QStringList &arguments)
+{
+    return Options().parse(arguments);
+}
+
+QString commandLineHelp()
+{
+    return Options().parser().helpText();
+}
+
+QString versionText()
+{
+    return WindowTexts::kProductName + QLatin1Char(' ') + WindowTexts::kVersion;
+}

@@ -1,0 +1,101 @@
+#include "commandline.h"
+
+#include <QTest>
+
+using Request = CommandLine::Request;
+
+class CommandLineTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void runsWithWhatWasGiven_data();
+    void runsWithWhatWasGiven();
+    void helpAndVersionWinOverAnyMistakeBeside_data();
+    void helpAndVersionWinOverAnyMistakeBeside();
+    void refusesWhatItCannotUse_data();
+    void refusesWhatItCannotUse();
+};
+
+void CommandLineTest::runsWithWhatWasGiven_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("config");
+
+    QTest::newRow("nothing: as always") << QStringList{} << QString() << QString();
+    QTest::newRow("port") << QStringList{"--port", "/dev/ttyUSB1"} << "/dev/ttyUSB1" << QString();
+    QTest::newRow("port with =") << QStringList{"--port=COM3"} << "COM3" << QString();
+    QTest::newRow("config") << QStringList{"--config", "bench.cfg"} << QString() << "bench.cfg";
+    QTest::newRow("both, any order")
+        << QStringList{"--config", "/tmp/a b.cfg", "--port", "/tmp/ttySIM"} << "/tmp/ttySIM"
+        << "/tmp/a b.cfg";
+}
+
+void CommandLineTest::runsWithWhatWasGiven()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, port);
+    QFETCH(QString, config);
+    const CommandLine line = parseCommandLine(QStringList{"pultimo"} + arguments);
+    QCOMPARE(line.request, Request::Run);
+    QCOMPARE(line.portName, port);
+    QCOMPARE(line.configPath, config);
+    QCOMPARE(line.error, QString());
+}
+
+void CommandLineTest::helpAndVersionWinOverAnyMistakeBeside_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Request>("request");
+
+    QTest::newRow("--help") << QStringList{"--help"} << Request::Help;
+    QTest::newRow("-h") << QStringList{"-h"} << Request::Help;
+    QTest::newRow("--version") << QStringList{"--version"} << Request::Version;
+    QTest::newRow("-v") << QStringList{"-v"} << Request::Version;
+    // Before Qt has taken out its own options they look like mistakes.
+    QTest::newRow("beside Qt's option")
+        << QStringList{"-platform", "offscreen", "--version"} << Request::Version;
+    QTest::newRow("beside an unknown option") << QStringList{"--bogus", "--help"} << Request::Help;
+    QTest::newRow("beside a port without value") << QStringList{"-h", "--port"} << Request::Help;
+    QTest::newRow("help before version") << QStringList{"--version", "--help"} << Request::Help;
+}
+
+void CommandLineTest::helpAndVersionWinOverAnyMistakeBeside()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(Request, request);
+    QCOMPARE(parseCommandLine(QStringList{"pultimo"} + arguments).request, request);
+}
+
+void CommandLineTest::refusesWhatItCannotUse_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    // What the error must name, so the operator sees which argument was wrong.
+    QTest::addColumn<QString>("named");
+
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << "bogus";
+    QTest::newRow("port without value") << QStringList{"--port"} << "port";
+    QTest::newRow("empty port") << QStringList{"--port="} << "--port";
+    QTest::newRow("empty config") << QStringList{"--config", ""} << "--config";
+    QTest::newRow("port twice") << QStringList{"--port", "COM1", "--port", "COM2"} << "--port";
+    QTest::newRow("config twice") << QStringList{"--config=a", "--config=b"} << "--config";
+    // The likely slip: the port given without its option.
+    QTest::newRow("bare argument") << QStringList{"/dev/ttyUSB0"} << "/dev/ttyUSB0";
+    QTest::newRow("bare argument after a port") << QStringList{"--port", "COM1", "COM2"} << "COM2";
+}
+
+void CommandLineTest::refusesWhatItCannotUse()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, named);
+    const CommandLine line = parseCommandLine(QStringList{"pultimo"} + arguments);
+    QCOMPARE(line.request, Request::Error);
+    QVERIFY2(line.error.contains(named), qPrintable(line.error));
+    // Nothing half-parsed is handed on to a run.
+    QCOMPARE(line.portName, QString());
+    QCOMPARE(line.configPath, QString());
+}
+
+QTEST_GUILESS_MAIN(CommandLineTest)
+#include "tst_commandline.moc"
