@@ -32,20 +32,31 @@ constexpr int kBaud = 115200;
 constexpr int kParameter = 1;
 constexpr int kWriteTimeoutMs = 1000;
 
-// What one variant measured over all its rounds.
+// What one variant measured: each round trip, and each round's transactions per second, from
+// the first counted transaction's start to the last one's end.
 struct Series
 {
     std::vector<qint64> samples;
-    qint64 wallNs = 0; // from the first counted transaction's start to the last one's end
+    std::vector<double> roundRates;
     int failures = 0;
 
     void add(const Series &round)
     {
         samples.insert(samples.end(), round.samples.begin(), round.samples.end());
-        wallNs += round.wallNs;
+        roundRates.insert(roundRates.end(), round.roundRates.begin(), round.roundRates.end());
         failures += round.failures;
     }
-    double perSecond() const { return samples.size() * 1e9 / wallNs; }
+    void closeRound(std::size_t counted, qint64 wallNs)
+    {
+        roundRates.push_back(counted * 1e9 / wallNs);
+    }
+    // The median round: a round stalled by the machine's other work does not drag it down.
+    double perSecond() const
+    {
+        std::vector<double> rates = roundRates;
+        std::nth_element(rates.begin(), rates.begin() + rates.size() / 2, rates.end());
+        return rates[rates.size() / 2];
+    }
 };
 
 // Drives one transaction after the other from the event loop and times each: `send` starts one,
@@ -68,14 +79,14 @@ public:
     void done()
     {
         const qint64 now = m_clock.nsecsElapsed();
-        if (m_completed++ >= kWarmUp) {
+        if (m_completed++ >= kWarmUp)
             m_series.samples.push_back(now - m_start);
-            m_series.wallNs = now - m_firstCounted;
-        }
-        if (m_completed < kWarmUp + kPerRound)
+        if (m_completed < kWarmUp + kPerRound) {
             queueNext();
-        else
-            m_loop.quit();
+            return;
+        }
+        m_series.closeRound(m_series.samples.size(), now - m_firstCounted);
+        m_loop.quit();
     }
 
     void failed()
@@ -213,7 +224,7 @@ Series peerRound(const Line &line)
         if (i >= kWarmUp)
             series.samples.push_back(clock.nsecsElapsed() - start);
     }
-    series.wallNs = clock.nsecsElapsed() - firstCounted;
+    series.closeRound(series.samples.size(), clock.nsecsElapsed() - firstCounted);
     modbus_close(master.get());
     return series;
 }
