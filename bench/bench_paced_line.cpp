@@ -32,8 +32,17 @@ constexpr int kFirstDescriptionRegister = 100;
 constexpr qint64 kNsPerUs = 1000;
 constexpr qint64 kNsPerMs = 1'000'000;
 
-// When the simulator received each request, and whether it was a read of a value, and how long
-// after its request each reply was out; timed on the simulator's thread.
+// One cycle of a poller: from a value request to the next one, and within it when the simulator
+// had the reply out.
+struct Cycle
+{
+    qint64 periodNs;
+    qint64 replyNs;      // from the request to the reply's last byte
+    qint64 afterReplyNs; // from the reply's last byte to the next request
+};
+
+// When the simulator received each request and had its reply out, and whether it was a read of a
+// value; timed on the simulator's thread.
 class RequestLog
 {
 public:
@@ -52,7 +61,6 @@ public:
     {
         const std::lock_guard lock(m_mutex);
         m_requests.clear();
-        m_replyNs.clear();
         m_valueReads = 0;
     }
 
@@ -62,23 +70,22 @@ public:
         return m_valueReads;
     }
 
-    // Between each two value requests in a row, after the warm-up; at most kPerRound of them.
-    std::vector<qint64> periods() const
+    // Between each two answered value requests in a row, after the warm-up; at most kPerRound.
+    std::vector<Cycle> cycles() const
     {
         const std::lock_guard lock(m_mutex);
-        std::vector<qint64> result;
+        std::vector<Cycle> result;
         int valueReads = 0;
         for (std::size_t i = 0; i < m_requests.size() && result.size() < kPerRound; ++i) {
-            if (m_requests[i].valueRead && ++valueReads > kWarmUp && m_requests[i - 1].valueRead)
-                result.push_back(m_requests[i].ns - m_requests[i - 1].ns);
+            const Request &request = m_requests[i];
+            if (!request.valueRead || ++valueReads <= kWarmUp)
+                continue;
+            const Request &before = m_requests[i - 1];
+            if (before.valueRead && before.replyEndNs >= 0)
+                result.push_back({request.ns - before.ns, before.replyEndNs - before.ns,
+                                  request.ns - before.replyEndNs});
         }
         return result;
-    }
-
-    std::vector<qint64> replyTimes() const
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_replyNs;
     }
 
 private:
@@ -86,6 +93,7 @@ private:
     {
         qint64 ns;
         bool valueRead;
+        qint64 replyEndNs = -1;
     };
 
     static bool isValueRead(const QByteArray &frame)
@@ -108,13 +116,12 @@ private:
         const qint64 now = m_clock.nsecsElapsed();
         const std::lock_guard lock(m_mutex);
         if (!m_requests.empty())
-            m_replyNs.push_back(now - m_requests.back().ns);
+            m_requests.back().replyEndNs = now;
     }
 
     QElapsedTimer m_clock;
     mutable std::mutex m_mutex;
     std::vector<Request> m_requests;
-    std::vector<qint64> m_replyNs;
     int m_valueReads = 0;
 };
 
@@ -178,39 +185,49 @@ void discardLeftovers(const Pace &pace)
 
 struct Poller
 {
+    Poller(const char *name, void (*poll)(const Pace &))
+        : name(name)
+        , poll(poll)
+    {}
+
     const char *name;
     void (*poll)(const Pace &);
-    std::vector<qint64> extraNs;
+    std::vector<qint64> extraNs;    // the period beyond reply wire time plus interval
+    std::vector<qint64> reactionNs; // from the reply's end to the next request, beyond the interval
 };
 
 void printExtra(const Pace &pace, const Poller &poller)
 {
     const Figures extra = summarize(poller.extraNs);
-    std::printf("paced %-6d %-7s extra: median=%.1f us p99=%.1f us (n=%zu)\n", pace.baud,
-                poller.name, extra.medianUs, extra.p99Us, poller.extraNs.size());
+    const Figures reaction = summarize(poller.reactionNs);
+    std::printf("paced %-6d %-7s extra: median=%.1f us p99=%.1f us; after the reply beyond the "
+                "interval: median=%.1f us p99=%.1f us (n=%zu)\n",
+                pace.baud, poller.name, extra.medianUs, extra.p99Us, reaction.medianUs,
+                reaction.p99Us, poller.extraNs.size());
 }
 
-// Runs the pollers in turns at one speed and prints what each period took beyond its due.
+// Runs the pollers in turns at one speed and prints what each cycle took beyond its due. How late
+// the simulator's own replies end is printed too: it is the measuring stick.
 void compareAt(const Pace &pace, std::vector<Poller> pollers)
 {
     Faults faults;
     faults.baud = pace.baud;
     pace.simulator.setFaults(faults);
-    const qint64 dueNs = pace.wireNs() + kIntervalMs * kNsPerMs;
-    // The measuring stick: how far the simulator's replies end beyond their wire time.
+    const qint64 intervalNs = kIntervalMs * kNsPerMs;
     std::vector<qint64> replyLateNs;
     inTurns(kRounds, int(pollers.size()), [&](int index) {
         Poller &poller = pollers[index];
         pace.log.clear();
         poller.poll(pace);
-        for (const qint64 period : pace.log.periods())
-            poller.extraNs.push_back(period - dueNs);
-        for (const qint64 reply : pace.log.replyTimes())
-            replyLateNs.push_back(reply - pace.wireNs());
+        for (const Cycle &cycle : pace.log.cycles()) {
+            poller.extraNs.push_back(cycle.periodNs - pace.wireNs() - intervalNs);
+            poller.reactionNs.push_back(cycle.afterReplyNs - intervalNs);
+            replyLateNs.push_back(cycle.replyNs - pace.wireNs());
+        }
         discardLeftovers(pace);
     });
     const Figures late = summarize(replyLateNs);
-    std::printf("paced %-6d reply wire time %.1f us + interval %d ms; simulator's reply ends "
+    std::printf("paced %-6d reply wire time %.1f us + interval %d ms; simulator's replies end "
                 "later by median=%.1f us p99=%.1f us\n",
                 pace.baud, pace.wireNs() / double(kNsPerUs), kIntervalMs, late.medianUs,
                 late.p99Us);
@@ -230,11 +247,11 @@ int main(int argc, char *argv[])
         qFatal("simulator: %s", qPrintable(simulator.errorString()));
     RequestLog log(simulator);
 
-    std::vector<Poller> pollers{{"window", pollWithWindow, {}}};
+    std::vector<Poller> pollers{{"window", pollWithWindow}};
     if (mbpollPath().isEmpty())
         std::printf("paced: mbpoll is not installed, the window runs alone\n");
     else
-        pollers.push_back({"mbpoll", pollWithMbpoll, {}});
+        pollers.emplace_back("mbpoll", pollWithMbpoll);
     for (const int baud : {9600, 115200})
         compareAt({simulator, log, baud}, pollers);
     return 0;
