@@ -1,8 +1,9 @@
 // The readings cycle on a line as slow as a real one: the whole main window polls the simulator in
 // Modbus, whose replies take their wire time, every 10 ms; beside it mbpoll polls the same
 // simulator for the same registers the same way. The figure is what each period between two value
-// requests takes beyond the reply's wire time plus the interval. Both pollers run in turns, at
-// 9600 and at 115200 bit/s.
+// requests takes beyond the reply's wire time plus the interval; beside it, the time from the
+// reply's last byte to the next request beyond the interval, which leaves out any lag of the
+// simulator itself. Both pollers run in turns, at 9600 and at 115200 bit/s.
 
 #include "pollingwindow.h"
 #include "simulator.h"
