@@ -26,6 +26,16 @@ inline Figures summarize(std::vector<qint64> ns)
     return {at(0.5), at(0.99)};
 }
 
+// Runs each of `count` contenders once a round, every round starting one further along the list,
+// so that a change in the machine's load falls on all of them alike.
+inline void inTurns(int rounds, int count, const std::function<void(int contender)> &run)
+{
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i < count; ++i)
+            run((round + i) % count);
+    }
+}
+
 // Widgets need a platform; the benchmarks draw offscreen unless one is chosen.
 inline void preferOffscreen()
 {

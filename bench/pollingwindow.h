@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appconfig.h"
 #include "benchsupport.h"
 #include "mainwindow.h"
 
@@ -9,26 +10,40 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
-// The whole main window on a serial port, with a setup.cfg of its own in a throwaway folder:
-// native protocol, the given polling interval, no update check. Created hidden, so that a
-// benchmark can hook into it before its start-up.
+// The line settings the window starts with.
+struct LineSettings
+{
+    uint8_t protocol = kProtocolNative;
+    int baud = 9600; // one of kLineSpeeds
+};
+
+// The whole main window on a serial port, with a setup.cfg of its own in a throwaway folder: the
+// given line settings and polling interval, no update check. Created hidden, so that a benchmark
+// can hook into it before its start-up.
 class PollingWindow
 {
 public:
     static constexpr int kSettleMs = 10000;
 
-    PollingWindow(const QString &port, int pollMs)
+    PollingWindow(const QString &port, int pollMs, LineSettings line = {})
     {
+        const auto speed = std::find(kLineSpeeds.begin(), kLineSpeeds.end(), line.baud);
+        if (speed == kLineSpeeds.end())
+            qFatal("no such line speed: %d", line.baud);
         const QString configPath = m_folder.filePath(QStringLiteral("setup.cfg"));
         QFile config(configPath);
         if (!config.open(QIODevice::WriteOnly))
             qFatal("setup.cfg: %s", qPrintable(config.errorString()));
-        config.write(QStringLiteral("[Port]\nPort=%1\nPause=%2\nprot=0\n[Update]\nUpdate=0\n")
-                         .arg(port)
-                         .arg(pollMs)
-                         .toUtf8());
+        config.write(
+            QStringLiteral("[Port]\nPort=%1\nPause=%2\nprot=%3\nBaud=%4\n[Update]\nUpdate=0\n")
+                .arg(port)
+                .arg(pollMs)
+                .arg(line.protocol)
+                .arg(speed - kLineSpeeds.begin())
+                .toUtf8());
         config.close();
         m_window = std::make_unique<Tz>(configPath);
     }

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <deque>
 #include <random>
+#include <sys/timerfd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,6 +22,39 @@ constexpr int kIdleGapMs = 20;
 // Bytes that never pause are dropped once this many have piled up.
 constexpr qsizetype kMaxPending = 1024;
 constexpr qint64 kNsPerMs = 1'000'000;
+constexpr qint64 kNsPerSecond = 1'000'000'000;
+
+// A single-shot timer to the nanosecond: a paced reply must end at its wire time, and a QTimer
+// rounds every byte's wait up to a whole millisecond.
+class NanosecondTimer : public QObject
+{
+public:
+    explicit NanosecondTimer(std::function<void()> onTimeout)
+        : m_fd(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC))
+        , m_notifier(m_fd, QSocketNotifier::Read)
+        , m_onTimeout(std::move(onTimeout))
+    {
+        connect(&m_notifier, &QSocketNotifier::activated, this, [this] {
+            uint64_t expirations = 0;
+            if (::read(m_fd, &expirations, sizeof expirations) == sizeof expirations)
+                m_onTimeout();
+        });
+    }
+    ~NanosecondTimer() override { ::close(m_fd); }
+
+    void start(qint64 ns)
+    {
+        // A zero it_value would disarm the timer instead of firing at once.
+        ns = std::max<qint64>(ns, 1);
+        const itimerspec due{{0, 0}, {time_t(ns / kNsPerSecond), long(ns % kNsPerSecond)}};
+        ::timerfd_settime(m_fd, 0, &due, nullptr);
+    }
+
+private:
+    int m_fd;
+    QSocketNotifier m_notifier;
+    std::function<void()> m_onTimeout;
+};
 
 } // namespace
 
@@ -88,7 +123,7 @@ private:
     Shared &m_shared;
     QSocketNotifier *m_notifier = nullptr;
     QTimer *m_idle = nullptr;
-    QTimer *m_sendTimer = nullptr;
+    NanosecondTimer *m_sendTimer = nullptr;
     QElapsedTimer m_line;
     qint64 m_lineFreeNs = 0;
     QByteArray m_pending;
@@ -104,10 +139,7 @@ void IndicatorSimulator::Worker::begin()
     m_idle->setSingleShot(true);
     m_idle->setInterval(kIdleGapMs);
     connect(m_idle, &QTimer::timeout, this, &Worker::lineIdle);
-    m_sendTimer = new QTimer(this);
-    m_sendTimer->setSingleShot(true);
-    m_sendTimer->setTimerType(Qt::PreciseTimer);
-    connect(m_sendTimer, &QTimer::timeout, this, &Worker::send);
+    m_sendTimer = new NanosecondTimer([this] { send(); });
 }
 
 void IndicatorSimulator::Worker::end()
@@ -239,7 +271,7 @@ void IndicatorSimulator::Worker::send()
         const qint64 now = m_line.nsecsElapsed();
         if (segment.startNs < 0)
             segment.startNs = std::max(segment.earliestNs, m_lineFreeNs + segment.gapNs);
-        const qint64 byteNs = segment.baud > 0 ? 10 * 1'000'000'000LL / segment.baud : 0;
+        const qint64 byteNs = segment.baud > 0 ? 10 * kNsPerSecond / segment.baud : 0;
         const qsizetype size = segment.bytes.size();
         const qsizetype due = now < segment.startNs ? 0
                               : byteNs > 0
@@ -251,8 +283,7 @@ void IndicatorSimulator::Worker::send()
         }
         if (now < segment.startNs || segment.written < size) {
             const qint64 next = segment.startNs + (segment.written + 1) * byteNs;
-            m_sendTimer->start(
-                int((std::max(next, segment.startNs) - now + kNsPerMs - 1) / kNsPerMs));
+            m_sendTimer->start(std::max(next, segment.startNs) - now);
             return;
         }
         m_lineFreeNs = byteNs > 0 ? segment.startNs + size * byteNs : now;
