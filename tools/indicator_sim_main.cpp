@@ -6,7 +6,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -66,28 +65,6 @@ double number(const QCommandLineParser &parser, const QString &name, double low,
     return value;
 }
 
-uint8_t protocolNamed(const QString &name)
-{
-    return name.toLower() == "mb" ? kProtocolModbus : kProtocolNative;
-}
-
-// "ks:5", "mb:12@19200".
-LineDevice deviceOf(const QString &spec, const DeviceState &common)
-{
-    static const QRegularExpression kSpec(QStringLiteral("^(ks|mb):(\\d{1,5})(?:@(\\d{1,7}))?$"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = kSpec.match(spec);
-    const int address = match.captured(2).toInt();
-    const int baud = match.captured(3).toInt();
-    if (!match.hasMatch() || address < 1 || address > 65000 || (match.hasCaptured(3) && baud < 1))
-        fail(QStringLiteral("--device must be ks|mb:ADDRESS[@BAUD], address 1..65000: %1")
-                 .arg(spec));
-    LineDevice device{common, baud};
-    device.state.protocol = protocolNamed(match.captured(1));
-    device.state.address = uint16_t(address);
-    return device;
-}
-
 Options parseOptions(const QCoreApplication &app)
 {
     QCommandLineParser parser;
@@ -124,14 +101,19 @@ Options parseOptions(const QCoreApplication &app)
     if (parser.isSet("device")) {
         if (parser.isSet("protocol") || parser.isSet("address"))
             fail(QStringLiteral("--device cannot be combined with --protocol or --address"));
-        for (const QString &spec : parser.values("device"))
-            options.devices << deviceOf(spec, common);
+        for (const QString &spec : parser.values("device")) {
+            const auto device = LineDevice::fromSpec(spec, common);
+            if (!device)
+                fail(QStringLiteral("--device must be ks|mb:ADDRESS[@BAUD], address 1..65000: %1")
+                         .arg(spec));
+            options.devices << *device;
+        }
     } else {
         const QString protocol = parser.value("protocol").toLower();
         if (protocol != "ks" && protocol != "mb")
             fail(QStringLiteral("--protocol must be ks or mb"));
         LineDevice device{common};
-        device.state.protocol = protocolNamed(protocol);
+        device.state.protocol = protocol == "mb" ? kProtocolModbus : kProtocolNative;
         device.state.address = uint16_t(number(parser, "address", 1, 65000));
         options.devices << device;
     }

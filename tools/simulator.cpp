@@ -19,8 +19,10 @@ namespace {
 
 // Silence on the line after which collected bytes that made no frame are dropped.
 constexpr int kIdleGapMs = 20;
-// Bytes that never pause are dropped once this many have piled up.
-constexpr qsizetype kMaxPending = 1024;
+// Silence that ends whatever came before, as on a real line: a program sends each frame in one
+// go, and bytes that made no frame for one device (another protocol's request, say) must not
+// swallow the next frame. A reply on the line ends it too.
+constexpr qint64 kFrameGapNs = 3'000'000;
 constexpr qint64 kNsPerMs = 1'000'000;
 
 // Of two paces in bit/s (0: none), the one that holds a reply back more.
@@ -143,7 +145,10 @@ private:
 
     void readLine();
     void lineIdle();
-    // With the mutex held.
+    // With the mutex held. `heard` collects what to trace, each once.
+    void hear(Station &station, const QByteArray &bytes, QByteArrayList &heard);
+    // Bytes that made no frame: one entry, and the device's answer to them if any.
+    void dropPending(Rounds &rounds, std::size_t round, std::size_t station, QByteArrayList &heard);
     void answer(Rounds &rounds, std::size_t round, std::size_t station,
                 const IndicatorDevice::Outcome &outcome);
     void respond(const std::vector<Answer> &answers);
@@ -159,6 +164,8 @@ private:
     QTimer *m_sendTimer = nullptr;
     QElapsedTimer m_line;
     qint64 m_lineFreeNs = 0;
+    qint64 m_lastHeardNs = 0;
+    qint64 m_lastSentNs = 0;
     std::deque<Segment> m_out;
 };
 
@@ -201,9 +208,12 @@ void IndicatorSimulator::Worker::readLine()
     }
     // Read as soon as the bytes are there, so still the speed they were sent at.
     const int lineSpeed = m_shared.pty.slaveSpeed();
+    const qint64 now = m_line.nsecsElapsed();
+    const qint64 lastHeard = std::exchange(m_lastHeardNs, now);
+    if (m_lastSentNs > lastHeard || now - lastHeard >= kFrameGapNs)
+        lineIdle();
     m_idle->start();
     QByteArrayList heard;
-    bool overflow = false;
     {
         QMutexLocker lock(&m_shared.mutex);
         Rounds rounds;
@@ -213,27 +223,26 @@ void IndicatorSimulator::Worker::readLine()
                 continue;
             station.pending += bytes;
             std::size_t round = 0;
-            for (auto scan = station.device.scan(station.pending);
-                 scan.kind == IndicatorDevice::Scan::Frame;
+            auto scan = station.device.scan(station.pending);
+            for (; scan.kind == IndicatorDevice::Scan::Frame;
                  scan = station.device.scan(station.pending)) {
                 const QByteArray frame = station.pending.left(scan.length);
                 station.pending.remove(0, scan.length);
-                station.received.append(frame);
-                if (!heard.contains(frame))
-                    heard << frame;
+                hear(station, frame, heard);
                 if (!m_shared.silent)
                     answer(rounds, round, i, station.device.handleFrame(frame));
                 ++round;
             }
-            overflow = overflow || station.pending.size() > kMaxPending;
+            // Nothing more can make these bytes a frame: the device has its say on them now, as
+            // it would at the silence that follows them.
+            if (scan.kind == IndicatorDevice::Scan::NotAFrame)
+                dropPending(rounds, round, i, heard);
         }
         for (const auto &answers : rounds)
             respond(answers);
     }
     traceBytes(true, heard);
     send();
-    if (overflow)
-        lineIdle();
 }
 
 void IndicatorSimulator::Worker::lineIdle()
@@ -243,21 +252,32 @@ void IndicatorSimulator::Worker::lineIdle()
         QMutexLocker lock(&m_shared.mutex);
         Rounds rounds;
         for (std::size_t i = 0; i < m_shared.stations.size(); ++i) {
-            Station &station = m_shared.stations[i];
-            if (station.pending.isEmpty())
-                continue;
-            const QByteArray bytes = std::exchange(station.pending, {});
-            station.received.append(bytes);
-            if (!heard.contains(bytes))
-                heard << bytes;
-            if (!m_shared.silent)
-                answer(rounds, 0, i, station.device.handleIdle(bytes));
+            if (!m_shared.stations[i].pending.isEmpty())
+                dropPending(rounds, 0, i, heard);
         }
         for (const auto &answers : rounds)
             respond(answers);
     }
     traceBytes(true, heard);
     send();
+}
+
+void IndicatorSimulator::Worker::hear(Station &station, const QByteArray &bytes,
+                                      QByteArrayList &heard)
+{
+    station.received.append(bytes);
+    if (!heard.contains(bytes))
+        heard << bytes;
+}
+
+void IndicatorSimulator::Worker::dropPending(Rounds &rounds, std::size_t round, std::size_t station,
+                                             QByteArrayList &heard)
+{
+    Station &dropping = m_shared.stations[station];
+    const QByteArray bytes = std::exchange(dropping.pending, {});
+    hear(dropping, bytes, heard);
+    if (!m_shared.silent)
+        answer(rounds, round, station, dropping.device.handleIdle(bytes));
 }
 
 void IndicatorSimulator::Worker::answer(Rounds &rounds, std::size_t round, std::size_t station,
@@ -363,6 +383,7 @@ void IndicatorSimulator::Worker::send()
         if (due > segment.written) {
             m_shared.pty.write(segment.bytes.mid(segment.written, due - segment.written));
             segment.written = due;
+            m_lastSentNs = now;
         }
         if (now < segment.startNs || segment.written < size) {
             const qint64 next = segment.startNs + (segment.written + 1) * byteNs;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "indicatordevice.h"
+#include "linedevice.h"
 
 #include <QByteArrayList>
 #include <QList>
@@ -20,15 +21,6 @@ struct Faults
     int delayMs = 0;      // before each reply
     int extra = 0;        // bytes of noise after each reply
     int baud = 0;         // replies no faster than a line of this many bit/s; 0: at once
-};
-
-// One indicator on the simulated line.
-struct LineDevice
-{
-    DeviceState state;
-    // The speed it listens at, in bit/s: bytes sent while the program's side of the line is set to
-    // another speed are noise to it. It also replies no faster. 0: any speed, replies at once.
-    int baud = 0;
 };
 
 // Indicators on one RS-485 line, played on a pseudo-terminal run on its own thread. The program
