@@ -58,8 +58,6 @@ DeviceState withFullInfo(DeviceState state)
     return state;
 }
 
-} // namespace
-
 // A device on the line, with what it has heard so far.
 struct Station
 {
@@ -77,6 +75,8 @@ struct Station
     QByteArray pending;
     FrameLog received{IndicatorSimulator::kKeptFrames};
 };
+
+} // namespace
 
 struct IndicatorSimulator::Shared
 {
@@ -146,7 +146,7 @@ private:
     void readLine();
     void lineIdle();
     // With the mutex held. `heard` collects what to trace, each once.
-    void hear(Station &station, const QByteArray &bytes, QByteArrayList &heard);
+    static void hear(Station &station, const QByteArray &bytes, QByteArrayList &heard);
     // Bytes that made no frame: one entry, and the device's answer to them if any.
     void dropPending(Rounds &rounds, std::size_t round, std::size_t station, QByteArrayList &heard);
     void answer(Rounds &rounds, std::size_t round, std::size_t station,
