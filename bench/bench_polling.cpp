@@ -1,5 +1,6 @@
 // CPU time and resident memory of the whole program while its readings page polls three
-// parameters. The simulator runs as a process of its own so that its work is not counted.
+// parameters. The simulator runs as a process of its own so that its work is not counted; its
+// memory is reported apart, for it must stay flat too.
 //
 //   bench_polling [seconds] [interval ms]     defaults: 60 s at 500 ms
 
@@ -36,10 +37,10 @@ double cpuSeconds()
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// VmRSS of this process in kB.
-long residentKb()
+// VmRSS of a process (by default this one) in kB.
+long residentKb(const QString &process = QStringLiteral("self"))
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(QStringLiteral("/proc/%1/status").arg(process));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
@@ -65,6 +66,7 @@ public:
         m_process.terminate();
         m_process.waitForFinished();
     }
+    QString pid() const { return QString::number(m_process.processId()); }
 
 private:
     QProcess m_process;
@@ -105,11 +107,13 @@ int main(int argc, char *argv[])
 
     const ExchangeData &data = polling.window().exchangeData();
     const long residentBefore = residentKb();
+    const long simulatorBefore = residentKb(simulator.pid());
     const double cpuBefore = cpuSeconds();
     const int requestsBefore = data.RequestCount;
     const QStringList resident = runFor(seconds);
     const double cpu = cpuSeconds() - cpuBefore;
     const long residentAfter = residentKb();
+    const long simulatorAfter = residentKb(simulator.pid());
 
     std::printf("polling duration: %d s\n", seconds);
     std::printf("polling interval: %d ms\n", intervalMs);
@@ -121,5 +125,7 @@ int main(int argc, char *argv[])
     std::printf("polling rss growth: %ld kB\n", residentAfter - residentBefore);
     // Noise levels off; a leak keeps climbing.
     std::printf("polling rss by tenths: %s kB\n", qPrintable(resident.join(' ')));
+    std::printf("simulator rss at start: %ld kB\n", simulatorBefore);
+    std::printf("simulator rss growth: %ld kB\n", simulatorAfter - simulatorBefore);
     return 0;
 }

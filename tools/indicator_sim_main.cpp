@@ -1,5 +1,5 @@
-// indicator-sim: one simulated indicator on a pseudo-terminal, for trying the tool without an
-// instrument and for tests that run the tool as a separate process.
+// indicator-sim: simulated indicators on a pseudo-terminal, one or several on a line, for trying
+// the tool without an instrument and for tests that run the tool as a separate process.
 
 #include "simulator.h"
 
@@ -44,7 +44,7 @@ bool quitOnSignals(QCoreApplication &app)
 struct Options
 {
     QString link;
-    DeviceState state;
+    QList<LineDevice> devices;
     Faults faults;
     quint64 seed = 0;
     bool verbose = false;
@@ -69,11 +69,15 @@ Options parseOptions(const QCoreApplication &app)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("A simulated panel indicator on a pseudo-terminal. Prints the terminal's "
+        QStringLiteral("Simulated panel indicators on a pseudo-terminal. Prints the terminal's "
                        "path as the first line, then answers until SIGINT or SIGTERM."));
     parser.addHelpOption();
     parser.addOptions({
         {"link", "Symlink to the terminal at <path>.", "path"},
+        {"device",
+         "A device on the line, repeatable: protocol ks or mb, address, and the speed it listens "
+         "at (default any), e.g. mb:12@19200. Replaces --protocol and --address.",
+         "spec"},
         {"protocol", "Protocol at start: ks or mb (default ks).", "name", "ks"},
         {"address", "Network address (default 1).", "n", "1"},
         {"parameters", "Number of measured parameters, 1..3 (default 3).", "n", "3"},
@@ -91,13 +95,28 @@ Options parseOptions(const QCoreApplication &app)
 
     Options options;
     options.link = parser.value("link");
-    const QString protocol = parser.value("protocol").toLower();
-    if (protocol != "ks" && protocol != "mb")
-        fail(QStringLiteral("--protocol must be ks or mb"));
-    options.state.protocol = protocol == "mb" ? kProtocolModbus : kProtocolNative;
-    options.state.address = uint16_t(number(parser, "address", 1, 65000));
-    options.state.parameterCount = uint8_t(number(parser, "parameters", 1, 3));
-    options.state.factoryNumberLocked = parser.isSet("locked");
+    DeviceState common;
+    common.parameterCount = uint8_t(number(parser, "parameters", 1, 3));
+    common.factoryNumberLocked = parser.isSet("locked");
+    if (parser.isSet("device")) {
+        if (parser.isSet("protocol") || parser.isSet("address"))
+            fail(QStringLiteral("--device cannot be combined with --protocol or --address"));
+        for (const QString &spec : parser.values("device")) {
+            const auto device = LineDevice::fromSpec(spec, common);
+            if (!device)
+                fail(QStringLiteral("--device must be ks|mb:ADDRESS[@BAUD], address 1..65000: %1")
+                         .arg(spec));
+            options.devices << *device;
+        }
+    } else {
+        const QString protocol = parser.value("protocol").toLower();
+        if (protocol != "ks" && protocol != "mb")
+            fail(QStringLiteral("--protocol must be ks or mb"));
+        LineDevice device{common};
+        device.state.protocol = protocol == "mb" ? kProtocolModbus : kProtocolNative;
+        device.state.address = uint16_t(number(parser, "address", 1, 65000));
+        options.devices << device;
+    }
     options.faults.drop = number(parser, "drop", 0, 1);
     options.faults.corrupt = number(parser, "corrupt", 0, 1);
     options.faults.split = parser.isSet("split");
@@ -121,7 +140,7 @@ int main(int argc, char *argv[])
         fail(QStringLiteral("cannot set up signal handling"));
 
     IndicatorSimulator simulator;
-    simulator.setState(options.state);
+    simulator.setDevices(options.devices);
     simulator.setFaults(options.faults, options.seed);
     if (options.verbose) {
         simulator.setTrace([](bool incoming, const QByteArray &bytes) {

@@ -26,6 +26,9 @@ public:
     QString portPath() const { return m_link.isEmpty() ? m_slavePath : m_link; }
     QString slavePath() const { return m_slavePath; }
     QString errorString() const { return m_error; }
+    // The speed the program on the slave side has set, in bit/s (38400 until it sets one); -1
+    // when unknown. A pty moves bytes at no speed, but keeps the setting.
+    int slaveSpeed() const;
 
     // Master-side I/O, non-blocking. write() writes the whole block (retrying on EAGAIN).
     bool write(const QByteArray &bytes);

@@ -1,5 +1,7 @@
 #include "simulator.h"
 
+#include "deviceframes.h"
+#include "framelog.h"
 #include "pseudoterminal.h"
 
 #include <QElapsedTimer>
@@ -19,8 +21,10 @@ namespace {
 
 // Silence on the line after which collected bytes that made no frame are dropped.
 constexpr int kIdleGapMs = 20;
-// Bytes that never pause are dropped once this many have piled up.
-constexpr qsizetype kMaxPending = 1024;
+// Silence that ends whatever came before, as on a real line: a program sends each frame in one
+// go, and bytes that made no frame for one device (another protocol's request, say) must not
+// swallow the next frame. A reply on the line ends it too.
+constexpr qint64 kFrameGapNs = 3'000'000;
 constexpr qint64 kNsPerMs = 1'000'000;
 constexpr qint64 kNsPerSecond = 1'000'000'000;
 
@@ -56,13 +60,66 @@ private:
     std::function<void()> m_onTimeout;
 };
 
+// Of two paces in bit/s (0: none), the one that holds a reply back more.
+int slower(int baud, int other)
+{
+    return baud == 0 ? other : other == 0 ? baud : std::min(baud, other);
+}
+
+// What the line carries when several devices reply at once: their bytes, aligned at the start,
+// ANDed (a driven space beats a mark, as far as one can say of two drivers fighting), the longest
+// reply's tail alone. Should one reply's bits cover the others' and leave a frame that checks, its
+// last byte is inverted: several answers never read as one.
+QByteArray collision(const QByteArrayList &replies)
+{
+    QByteArray mix;
+    for (const QByteArray &reply : replies) {
+        for (qsizetype i = 0; i < reply.size(); ++i) {
+            if (i < mix.size())
+                mix[i] = char(mix[i] & reply[i]);
+            else
+                mix.append(reply[i]);
+        }
+    }
+    if (hasGoodCrc(mix, mix.size()))
+        mix.back() = char(~mix.back());
+    return mix;
+}
+
+// The information text always has its full length.
+DeviceState withFullInfo(DeviceState state)
+{
+    state.info = state.info.leftJustified(DeviceState::kInfoSize, '\0', true);
+    return state;
+}
+
+// A device on the line, with what it has heard so far.
+struct Station
+{
+    Station(const LineDevice &line, IndicatorDevice::Clock clock)
+        : device(std::move(clock))
+        , baud(line.baud)
+    {
+        device.state() = withFullInfo(line.state);
+    }
+
+    bool hears(int lineSpeed) const { return baud == 0 || baud == lineSpeed; }
+
+    IndicatorDevice device;
+    int baud = 0;
+    QByteArray pending;
+    FrameLog received{IndicatorSimulator::kKeptFrames};
+};
+
 } // namespace
 
 struct IndicatorSimulator::Shared
 {
     Shared()
-        : device(defaultClock())
-    {}
+        : clock(defaultClock())
+    {
+        stations.emplace_back(LineDevice{}, clock);
+    }
 
     static IndicatorDevice::Clock defaultClock()
     {
@@ -71,21 +128,24 @@ struct IndicatorSimulator::Shared
         return [sinceStart] { return sinceStart.elapsed(); };
     }
 
+    Station &station(int device) { return stations.at(std::size_t(device)); }
+    const Station &station(int device) const { return stations.at(std::size_t(device)); }
+
     mutable QMutex mutex;
-    IndicatorDevice device;
+    IndicatorDevice::Clock clock;
+    std::vector<Station> stations;
     Faults faults;
     std::mt19937_64 random;
     bool silent = false;
     Trace trace;
-    QByteArrayList received;
     PseudoTerminal pty;
     QString portPath;
     QString slavePath;
     QString error;
 };
 
-// Lives on the simulator's thread: reads the line, cuts frames, has the device answer them and
-// puts the replies on the line with their faults.
+// Lives on the simulator's thread: reads the line, has every device that hears it cut frames and
+// answer them, and puts the replies on the line with their faults.
 class IndicatorSimulator::Worker : public QObject
 {
 public:
@@ -109,11 +169,24 @@ private:
         qint64 startNs = -1;
         qsizetype written = 0;
     };
+    // A device's outcome of one frame.
+    struct Answer
+    {
+        std::size_t station = 0;
+        IndicatorDevice::Outcome outcome;
+    };
+    // Per frame: the answers that go out at the same moment.
+    using Rounds = std::vector<std::vector<Answer>>;
 
     void readLine();
     void lineIdle();
-    // With the mutex held.
-    void respond(const IndicatorDevice::Outcome &outcome);
+    // With the mutex held. `heard` collects what to trace, each once.
+    static void hear(Station &station, const QByteArray &bytes, QByteArrayList &heard);
+    // Bytes that made no frame: one entry, and the device's answer to them if any.
+    void dropPending(Rounds &rounds, std::size_t round, std::size_t station, QByteArrayList &heard);
+    void answer(Rounds &rounds, std::size_t round, std::size_t station,
+                const IndicatorDevice::Outcome &outcome);
+    void respond(const std::vector<Answer> &answers);
     bool chance(double probability);
     int uniform(int low, int high);
     QByteArrayList pieces(const QByteArray &bytes);
@@ -126,7 +199,8 @@ private:
     NanosecondTimer *m_sendTimer = nullptr;
     QElapsedTimer m_line;
     qint64 m_lineFreeNs = 0;
-    QByteArray m_pending;
+    qint64 m_lastHeardNs = 0;
+    qint64 m_lastSentNs = 0;
     std::deque<Segment> m_out;
 };
 
@@ -164,72 +238,133 @@ void IndicatorSimulator::Worker::readLine()
             m_notifier->setEnabled(false);
         return;
     }
-    m_pending += bytes;
+    // Read as soon as the bytes are there, so still the speed they were sent at.
+    const int lineSpeed = m_shared.pty.slaveSpeed();
+    const qint64 now = m_line.nsecsElapsed();
+    const qint64 lastHeard = std::exchange(m_lastHeardNs, now);
+    if (m_lastSentNs > lastHeard || now - lastHeard >= kFrameGapNs)
+        lineIdle();
     m_idle->start();
-    QByteArrayList frames;
+    QByteArrayList heard;
     {
         QMutexLocker lock(&m_shared.mutex);
-        for (auto scan = m_shared.device.scan(m_pending); scan.kind == IndicatorDevice::Scan::Frame;
-             scan = m_shared.device.scan(m_pending)) {
-            const QByteArray frame = m_pending.left(scan.length);
-            m_pending.remove(0, scan.length);
-            frames << frame;
-            m_shared.received << frame;
-            if (!m_shared.silent)
-                respond(m_shared.device.handleFrame(frame));
+        Rounds rounds;
+        for (std::size_t i = 0; i < m_shared.stations.size(); ++i) {
+            Station &station = m_shared.stations[i];
+            if (!station.hears(lineSpeed))
+                continue;
+            station.pending += bytes;
+            std::size_t round = 0;
+            auto scan = station.device.scan(station.pending);
+            for (; scan.kind == IndicatorDevice::Scan::Frame;
+                 scan = station.device.scan(station.pending)) {
+                const QByteArray frame = station.pending.left(scan.length);
+                station.pending.remove(0, scan.length);
+                hear(station, frame, heard);
+                if (!m_shared.silent)
+                    answer(rounds, round, i, station.device.handleFrame(frame));
+                ++round;
+            }
+            // Nothing more can make these bytes a frame: the device has its say on them now, as
+            // it would at the silence that follows them.
+            if (scan.kind == IndicatorDevice::Scan::NotAFrame)
+                dropPending(rounds, round, i, heard);
         }
+        for (const auto &answers : rounds)
+            respond(answers);
     }
-    traceBytes(true, frames);
+    traceBytes(true, heard);
     send();
-    if (m_pending.size() > kMaxPending)
-        lineIdle();
 }
 
 void IndicatorSimulator::Worker::lineIdle()
 {
-    if (m_pending.isEmpty())
-        return;
-    const QByteArray bytes = std::exchange(m_pending, {});
+    QByteArrayList heard;
     {
         QMutexLocker lock(&m_shared.mutex);
-        m_shared.received << bytes;
-        if (!m_shared.silent)
-            respond(m_shared.device.handleIdle(bytes));
+        Rounds rounds;
+        for (std::size_t i = 0; i < m_shared.stations.size(); ++i) {
+            if (!m_shared.stations[i].pending.isEmpty())
+                dropPending(rounds, 0, i, heard);
+        }
+        for (const auto &answers : rounds)
+            respond(answers);
     }
-    traceBytes(true, {bytes});
+    traceBytes(true, heard);
     send();
 }
 
-void IndicatorSimulator::Worker::respond(const IndicatorDevice::Outcome &outcome)
+void IndicatorSimulator::Worker::hear(Station &station, const QByteArray &bytes,
+                                      QByteArrayList &heard)
+{
+    station.received.append(bytes);
+    if (!heard.contains(bytes))
+        heard << bytes;
+}
+
+void IndicatorSimulator::Worker::dropPending(Rounds &rounds, std::size_t round, std::size_t station,
+                                             QByteArrayList &heard)
+{
+    Station &dropping = m_shared.stations[station];
+    const QByteArray bytes = std::exchange(dropping.pending, {});
+    hear(dropping, bytes, heard);
+    if (!m_shared.silent)
+        answer(rounds, round, station, dropping.device.handleIdle(bytes));
+}
+
+void IndicatorSimulator::Worker::answer(Rounds &rounds, std::size_t round, std::size_t station,
+                                        const IndicatorDevice::Outcome &outcome)
 {
     if (outcome.reply.isEmpty())
         return;
+    if (rounds.size() <= round)
+        rounds.resize(round + 1);
+    rounds[round].push_back({station, outcome});
+}
+
+void IndicatorSimulator::Worker::respond(const std::vector<Answer> &answers)
+{
     const Faults &faults = m_shared.faults;
+    QByteArrayList replies;
+    int baud = faults.baud;
+    for (const Answer &answer : answers) {
+        replies << answer.outcome.reply;
+        baud = slower(baud, m_shared.stations[answer.station].baud);
+    }
     QByteArrayList parts;
     if (!chance(faults.drop)) {
-        QByteArray bytes = outcome.reply;
+        QByteArray bytes = replies.size() == 1 ? replies.front() : collision(replies);
         if (chance(faults.corrupt))
             bytes[uniform(0, int(bytes.size()) - 1)] ^= char(1 << uniform(0, 7));
         for (int i = 0; i < faults.extra; ++i)
             bytes.append(char(uniform(0, 255)));
         parts = faults.split ? pieces(bytes) : QByteArrayList{bytes};
     } else {
-        parts = {QByteArray()}; // lost on the line, but the device thinks it sent it
+        parts = {QByteArray()}; // lost on the line, but the devices think they sent it
     }
     for (qsizetype i = 0; i < parts.size(); ++i) {
-        Segment segment{parts[i], 0, 0, faults.baud, {}};
+        Segment segment{parts[i], 0, 0, baud, {}};
         if (i == 0)
             segment.earliestNs = m_line.nsecsElapsed() + faults.delayMs * kNsPerMs;
         else
             segment.gapNs = uniform(30, 100) * kNsPerMs;
         m_out.push_back(segment);
     }
-    if (const auto protocol = outcome.protocolAfter) {
-        m_out.back().done = [this, protocol] {
-            QMutexLocker lock(&m_shared.mutex);
-            m_shared.device.state().protocol = *protocol;
-        };
+    std::vector<std::pair<std::size_t, uint8_t>> switches;
+    for (const Answer &answer : answers) {
+        if (const auto protocol = answer.outcome.protocolAfter)
+            switches.emplace_back(answer.station, *protocol);
     }
+    if (switches.empty())
+        return;
+    m_out.back().done = [this, switches] {
+        QMutexLocker lock(&m_shared.mutex);
+        // The devices may have been replaced meanwhile.
+        for (const auto &[station, protocol] : switches) {
+            if (station < m_shared.stations.size())
+                m_shared.stations[station].device.state().protocol = protocol;
+        }
+    };
 }
 
 bool IndicatorSimulator::Worker::chance(double probability)
@@ -280,6 +415,7 @@ void IndicatorSimulator::Worker::send()
         if (due > segment.written) {
             m_shared.pty.write(segment.bytes.mid(segment.written, due - segment.written));
             segment.written = due;
+            m_lastSentNs = now;
         }
         if (now < segment.startNs || segment.written < size) {
             const qint64 next = segment.startNs + (segment.written + 1) * byteNs;
@@ -375,6 +511,22 @@ QString IndicatorSimulator::errorString() const
     return m_shared->error;
 }
 
+void IndicatorSimulator::setDevices(const QList<LineDevice> &devices)
+{
+    if (devices.isEmpty())
+        return;
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->stations.clear();
+    for (const LineDevice &device : devices)
+        m_shared->stations.emplace_back(device, m_shared->clock);
+}
+
+int IndicatorSimulator::deviceCount() const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    return int(m_shared->stations.size());
+}
+
 void IndicatorSimulator::setFaults(const Faults &faults, quint64 seed)
 {
     QMutexLocker lock(&m_shared->mutex);
@@ -400,61 +552,67 @@ void IndicatorSimulator::setTrace(Trace trace)
     m_shared->trace = std::move(trace);
 }
 
-DeviceState IndicatorSimulator::state() const
+DeviceState IndicatorSimulator::state(int device) const
 {
     QMutexLocker lock(&m_shared->mutex);
-    return m_shared->device.state();
+    return m_shared->station(device).device.state();
 }
 
-void IndicatorSimulator::updateState(const std::function<void(DeviceState &)> &change)
+void IndicatorSimulator::updateState(int device, const std::function<void(DeviceState &)> &change)
 {
     QMutexLocker lock(&m_shared->mutex);
-    change(m_shared->device.state());
+    change(m_shared->station(device).device.state());
 }
 
-void IndicatorSimulator::setState(const DeviceState &state)
+void IndicatorSimulator::setState(const DeviceState &state, int device)
 {
-    updateState([&](DeviceState &s) {
-        s = state;
-        s.info = state.info.leftJustified(DeviceState::kInfoSize, '\0', true);
-    });
+    updateState(device, [&](DeviceState &s) { s = withFullInfo(state); });
 }
 
-void IndicatorSimulator::setAddress(uint16_t address)
+void IndicatorSimulator::setAddress(uint16_t address, int device)
 {
-    updateState([=](DeviceState &s) { s.address = address; });
+    updateState(device, [=](DeviceState &s) { s.address = address; });
 }
 
-void IndicatorSimulator::setProtocol(uint8_t protocol)
+void IndicatorSimulator::setProtocol(uint8_t protocol, int device)
 {
-    updateState([=](DeviceState &s) { s.protocol = protocol; });
+    updateState(device, [=](DeviceState &s) { s.protocol = protocol; });
 }
 
-void IndicatorSimulator::setFactoryNumberLocked(bool locked)
+void IndicatorSimulator::setFactoryNumberLocked(bool locked, int device)
 {
-    updateState([=](DeviceState &s) { s.factoryNumberLocked = locked; });
+    updateState(device, [=](DeviceState &s) { s.factoryNumberLocked = locked; });
 }
 
-void IndicatorSimulator::setParameterCount(int count)
+void IndicatorSimulator::setParameterCount(int count, int device)
 {
     const auto bounded = uint8_t(std::clamp(count, 1, int(DeviceState::kMaxParameters)));
-    updateState([=](DeviceState &s) { s.parameterCount = bounded; });
+    updateState(device, [=](DeviceState &s) { s.parameterCount = bounded; });
 }
 
 void IndicatorSimulator::setClock(IndicatorDevice::Clock clock)
 {
     QMutexLocker lock(&m_shared->mutex);
-    m_shared->device.setClock(std::move(clock));
+    m_shared->clock = std::move(clock);
+    for (Station &station : m_shared->stations)
+        station.device.setClock(m_shared->clock);
 }
 
-QByteArrayList IndicatorSimulator::receivedFrames() const
+QByteArrayList IndicatorSimulator::receivedFrames(int device) const
 {
     QMutexLocker lock(&m_shared->mutex);
-    return m_shared->received;
+    return m_shared->station(device).received.frames();
+}
+
+qint64 IndicatorSimulator::receivedCount(int device) const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    return m_shared->station(device).received.count();
 }
 
 void IndicatorSimulator::clearReceived()
 {
     QMutexLocker lock(&m_shared->mutex);
-    m_shared->received.clear();
+    for (Station &station : m_shared->stations)
+        station.received.clear();
 }

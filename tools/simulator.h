@@ -1,8 +1,10 @@
 #pragma once
 
 #include "indicatordevice.h"
+#include "linedevice.h"
 
 #include <QByteArrayList>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -21,14 +23,24 @@ struct Faults
     int baud = 0;         // replies no faster than a line of this many bit/s; 0: at once
 };
 
-// One simulated indicator on a pseudo-terminal, run on its own thread. The program under test
-// opens portPath() as its serial port. Every method is thread-safe.
+// Indicators on one RS-485 line, played on a pseudo-terminal run on its own thread. The program
+// under test opens portPath() as its serial port. Every method is thread-safe.
+//
+// The line starts with one device (address 1, native protocol, any speed); setDevices() puts
+// several on it. Methods that take a `device` index act on that device, the first by default.
+// Each device hears the frames sent at its speed and answers its own address (and the discovery
+// and switch addresses). When several answer the same frame their replies collide: the line
+// carries one garbled mix whose CRC never checks, the same for the same replies.
 class IndicatorSimulator
 {
 public:
-    // incoming: a frame received (or bytes dropped at an idle gap); otherwise a piece of a reply
-    // just written. Called on the simulator's thread.
+    // incoming: a frame received (or bytes dropped at an idle gap), once however many devices
+    // heard it; otherwise a piece of the line's reply just written. Called on the simulator's
+    // thread.
     using Trace = std::function<void(bool incoming, const QByteArray &bytes)>;
+
+    // Received frames kept per device; older ones are only counted.
+    static constexpr qsizetype kKeptFrames = 1000;
 
     IndicatorSimulator();
     ~IndicatorSimulator();
@@ -45,32 +57,43 @@ public:
     QString slavePath() const;
     QString errorString() const;
 
-    // Also reseeds the generator that draws the faults, so a run can be repeated.
+    // Replaces the devices on the line (at least one; an empty list leaves the line as it is),
+    // with nothing received yet. Possible while running.
+    void setDevices(const QList<LineDevice> &devices);
+    int deviceCount() const;
+
+    // Faults put on whatever the line carries back. Also reseeds the generator that draws them,
+    // so a run can be repeated.
     void setFaults(const Faults &faults, quint64 seed = 0);
     Faults faults() const;
-    // A silent device receives (and records) frames but neither executes nor answers them.
+    // On a silent line the devices receive (and record) frames but neither execute nor answer.
     void setSilent(bool silent);
     void setTrace(Trace trace);
 
-    DeviceState state() const;
-    void setState(const DeviceState &state);
-    void setAddress(uint16_t address);
-    void setProtocol(uint8_t protocol);
-    void setFactoryNumberLocked(bool locked);
-    void setParameterCount(int count);
-    // The readings follow this clock (milliseconds); by default the time since construction.
+    DeviceState state(int device = 0) const;
+    void setState(const DeviceState &state, int device = 0);
+    void setAddress(uint16_t address, int device = 0);
+    void setProtocol(uint8_t protocol, int device = 0);
+    void setFactoryNumberLocked(bool locked, int device = 0);
+    void setParameterCount(int count, int device = 0);
+    // The readings of every device follow this clock (milliseconds); by default the time since
+    // construction.
     void setClock(IndicatorDevice::Clock clock);
 
-    // Every complete frame received, in order, answered or not; bytes that made no frame are
-    // listed as one entry each time the line goes idle.
-    QByteArrayList receivedFrames() const;
+    // The last kKeptFrames complete frames the device received, in order, answered or not; bytes
+    // that made no frame are one entry each time the line goes idle. Bytes sent at a speed the
+    // device does not listen at never reach it.
+    QByteArrayList receivedFrames(int device = 0) const;
+    // All the entries the device received, kept or not.
+    qint64 receivedCount(int device = 0) const;
+    // For every device.
     void clearReceived();
 
 private:
     struct Shared;
     class Worker;
 
-    void updateState(const std::function<void(DeviceState &)> &change);
+    void updateState(int device, const std::function<void(DeviceState &)> &change);
 
     std::unique_ptr<Shared> m_shared;
     std::unique_ptr<QThread> m_thread;

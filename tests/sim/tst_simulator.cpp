@@ -39,6 +39,14 @@ public:
     ~Line() { ::close(m_fd); }
 
     bool isOpen() const { return m_fd >= 0; }
+    // The speed the program sets its port to; the pseudo-terminal keeps it for the simulator.
+    void setSpeed(int baud)
+    {
+        termios settings{};
+        ::tcgetattr(m_fd, &settings);
+        QCOMPARE(::cfsetspeed(&settings, speed_t(baud)), 0);
+        QCOMPARE(::tcsetattr(m_fd, TCSANOW, &settings), 0);
+    }
     void send(const QByteArray &bytes)
     {
         QCOMPARE(::write(m_fd, bytes.data(), bytes.size()), bytes.size());
@@ -80,6 +88,19 @@ QByteArray reply(const QString &hex)
     return hex.trimmed().isEmpty() ? QByteArray() : sealed(QByteArray::fromHex(hex.toLatin1()));
 }
 
+// "ks:5 mb:12@19200" → the devices of a line.
+QList<LineDevice> lineOf(const QString &specs)
+{
+    QList<LineDevice> devices;
+    for (const QString &spec : specs.split(' ', Qt::SkipEmptyParts)) {
+        const auto device = LineDevice::fromSpec(spec);
+        if (!device)
+            qFatal("bad device %s", qPrintable(spec));
+        devices << *device;
+    }
+    return devices;
+}
+
 // Reading of a native reply (most significant byte first) or of a Modbus one (low word first).
 float readingIn(const QByteArray &frame, uint8_t protocol)
 {
@@ -107,13 +128,25 @@ private slots:
     void faultsShapeTheReplies();
     void standardModbusMasterReadsAndWrites();
     void closingMakesThePortVanish();
+    void devicesAnswerTheirOwnAddress_data();
+    void devicesAnswerTheirOwnAddress();
+    void simultaneousRepliesCollide_data();
+    void simultaneousRepliesCollide();
+    void deviceListensAtItsOwnSpeed_data();
+    void deviceListensAtItsOwnSpeed();
+    void keepsOnlyTheLastFrames();
     void executableServesUntilSignalled_data();
     void executableServesUntilSignalled();
+    void executablePlaysALine();
+    void executableRefusesBadDevices_data();
+    void executableRefusesBadDevices();
 
 private:
     // Sends each request and takes its reply; a request that must go unanswered is followed by
     // the next one only once the simulator has taken it in.
     void exchange(const QStringList &requests, const QStringList &replies);
+    // Entries received by all the devices together.
+    qint64 receivedInAll() const;
 
     std::unique_ptr<IndicatorSimulator> m_sim;
     std::unique_ptr<Line> m_line;
@@ -139,15 +172,23 @@ void TestSimulator::exchange(const QStringList &requests, const QStringList &rep
 {
     QCOMPARE(requests.size(), replies.size());
     for (qsizetype i = 0; i < requests.size(); ++i) {
-        const qsizetype framesBefore = m_sim->receivedFrames().size();
+        const qint64 framesBefore = receivedInAll();
         m_line->send(request(requests[i]));
         const QByteArray expected = reply(replies[i]);
         if (expected.isEmpty())
-            QTRY_VERIFY(m_sim->receivedFrames().size() > framesBefore);
+            QTRY_VERIFY(receivedInAll() > framesBefore);
         else
             QCOMPARE(m_line->receive(expected.size()).toHex(' '), expected.toHex(' '));
     }
     QCOMPARE(m_line->receive(1, 50).toHex(' '), QByteArray()); // nothing more
+}
+
+qint64 TestSimulator::receivedInAll() const
+{
+    qint64 count = 0;
+    for (int device = 0; device < m_sim->deviceCount(); ++device)
+        count += m_sim->receivedCount(device);
+    return count;
 }
 
 void TestSimulator::answersAsTheDeviceDoes_data()
@@ -394,6 +435,180 @@ void TestSimulator::closingMakesThePortVanish()
     QVERIFY(!port.open(QIODevice::ReadWrite));
 }
 
+void TestSimulator::devicesAnswerTheirOwnAddress_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("requests");
+    QTest::addColumn<QString>("replies");
+
+    QTest::newRow("three devices, two protocols")
+        << "ks:5 mb:12 ks:300"
+        << "05 00 43 | 0C 03 03 EE 00 01 | 2C 01 43 | 0D 00 43 | 05 03 03 EE 00 01"
+        << "05 00 43 01 | 0C 03 02 00 01 | 2C 01 43 01 | | ";
+    QTest::newRow("one address in both protocols, Modbus request") << "ks:7 mb:7"
+                                                                   << "07 03 03 EE 00 01"
+                                                                   << "07 03 02 00 01";
+    // The Modbus device answers the low byte of its address; the native one needs both.
+    QTest::newRow("native 261 beside Modbus 5") << "ks:261 mb:5"
+                                                << "05 01 43 | 05 03 03 EE 00 01"
+                                                << "05 01 43 01 | 05 03 02 00 01";
+    // To a Modbus device a native frame to its address is a function it does not know.
+    QTest::newRow("native frame heard by a Modbus device") << "mb:5"
+                                                           << "05 00 43"
+                                                           << "05 80 01";
+    QTest::newRow("each discovery finds its one device") << "ks:5 mb:12"
+                                                         << "FF 77 FF 00 00 00 | FF 77 FF FF 00 01"
+                                                         << "05 00 FF 00 00 | 0C 77 02 00 01";
+    QTest::newRow("a write changes only its device") << "ks:5 ks:6"
+                                                     << "05 00 03 02 | 05 00 43 | 06 00 43"
+                                                     << "05 00 03 00 | 05 00 43 02 | 06 00 43 01";
+    QTest::newRow("a switch moves only its device to Modbus")
+        << "ks:5 ks:6"
+        << "00 00 FE 05 00 | 05 03 03 EE 00 01 | 06 00 43"
+        << "00 00 FE 00 | 05 03 02 00 01 | 06 00 43 01";
+}
+
+void TestSimulator::devicesAnswerTheirOwnAddress()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, requests);
+    QFETCH(QString, replies);
+    m_sim->setDevices(lineOf(line));
+    exchange(requests.split('|'), replies.split('|'));
+}
+
+void TestSimulator::simultaneousRepliesCollide_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("alone"); // what the first device replies on its own
+
+    QTest::newRow("native discovery, two devices") << "ks:5 ks:12"
+                                                   << "FF 77 FF 00 00 00"
+                                                   << "05 00 FF 00 00";
+    QTest::newRow("native discovery, three devices") << "ks:1 ks:2 ks:3"
+                                                     << "FF 77 FF 00 00 00"
+                                                     << "01 00 FF 00 00";
+    QTest::newRow("Modbus discovery, two devices") << "mb:5 mb:12"
+                                                   << "FF 77 FF FF 00 01"
+                                                   << "05 77 02 00 01";
+    // The Modbus device takes a native frame to its slave number for an unknown function.
+    QTest::newRow("one address in both protocols, native request") << "ks:7 mb:7"
+                                                                   << "07 00 43"
+                                                                   << "07 00 43 01";
+    // Identical replies: the mix would read as one clean answer.
+    QTest::newRow("two devices at one address") << "ks:1 ks:1"
+                                                << "01 00 43"
+                                                << "01 00 43 01";
+    QTest::newRow("Modbus, two devices at one address") << "mb:9 mb:9"
+                                                        << "09 03 03 E8 00 06"
+                                                        << "09 03 0C 00 03 00 00 00 09 00 00 "
+                                                           "04 D2 00 18";
+}
+
+void TestSimulator::simultaneousRepliesCollide()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, request);
+    QFETCH(QString, alone);
+    const QList<LineDevice> devices = lineOf(line);
+    const QByteArray clean = reply(alone);
+
+    m_sim->setDevices(devices.mid(0, 1));
+    m_line->send(::request(request));
+    QCOMPARE(m_line->receive(clean.size() + 1, 300).toHex(' '), clean.toHex(' '));
+
+    m_sim->setDevices(devices);
+    QByteArrayList heard;
+    for (int i = 0; i < 2; ++i) {
+        m_line->send(::request(request));
+        heard << m_line->receive(clean.size() + 1, 300);
+    }
+    QCOMPARE(heard[0].size(), clean.size());
+    QVERIFY2(!hasGoodCrc(heard[0], heard[0].size()), heard[0].toHex(' ').constData());
+    QCOMPARE(heard[1].toHex(' '), heard[0].toHex(' '));
+    for (int device = 0; device < devices.size(); ++device)
+        QCOMPARE(m_sim->receivedCount(device), 2);
+}
+
+void TestSimulator::deviceListensAtItsOwnSpeed_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QList<int>>("speeds");    // the program's port, in turn
+    QTest::addColumn<QList<int>>("answering"); // the device that answers at each; -1: none
+
+    QTest::newRow("19200: deaf at 9600, answers at 19200")
+        << "ks:1@19200"
+        << "01 00 43"
+        << "01 00 43 01" << QList<int>{9600, 19200} << QList<int>{-1, 0};
+    QTest::newRow("any speed") << "ks:1"
+                               << "01 00 43"
+                               << "01 00 43 01" << QList<int>{1200, 9600, 115200}
+                               << QList<int>{0, 0, 0};
+    QTest::newRow("Modbus at 115200")
+        << "mb:1@115200"
+        << "01 03 03 EE 00 01"
+        << "01 03 02 00 01" << QList<int>{19200, 115200, 57600} << QList<int>{-1, 0, -1};
+    // No collision: each hears only its own speed.
+    QTest::newRow("one address at two speeds")
+        << "ks:1@9600 ks:1@19200"
+        << "01 00 43"
+        << "01 00 43 01" << QList<int>{9600, 19200, 38400} << QList<int>{0, 1, -1};
+}
+
+void TestSimulator::deviceListensAtItsOwnSpeed()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, request);
+    QFETCH(QString, answer);
+    QFETCH(QList<int>, speeds);
+    QFETCH(QList<int>, answering);
+    const QList<LineDevice> devices = lineOf(line);
+    m_sim->setDevices(devices);
+    const QByteArray expected = reply(answer);
+    QList<qint64> heard(devices.size(), 0);
+    for (qsizetype i = 0; i < speeds.size(); ++i) {
+        m_line->setSpeed(speeds[i]);
+        m_line->send(::request(request));
+        const QByteArray got = m_line->receive(expected.size() + 1, 300);
+        QCOMPARE(got.toHex(' '), answering[i] < 0 ? QByteArray() : expected.toHex(' '));
+        if (answering[i] >= 0)
+            ++heard[answering[i]];
+    }
+    // A frame at another speed is not even recorded as received.
+    for (int device = 0; device < devices.size(); ++device)
+        QCOMPARE(m_sim->receivedCount(device), heard[device]);
+}
+
+void TestSimulator::keepsOnlyTheLastFrames()
+{
+    constexpr int kSent = int(IndicatorSimulator::kKeptFrames) + 50;
+    constexpr int kBatch = 100; // well within the pseudo-terminal's queue
+    const auto frame = [](int n) {
+        return sealed(QByteArray::fromHex("0103") + char(n >> 8) + char(n & 0xFF) +
+                      QByteArray::fromHex("0001"));
+    };
+    m_sim->setSilent(true);
+    m_sim->setProtocol(kProtocolModbus);
+    for (int sent = 0; sent < kSent;) {
+        QByteArray batch;
+        for (const int end = std::min(sent + kBatch, kSent); sent < end; ++sent)
+            batch += frame(sent);
+        m_line->send(batch);
+        QTRY_COMPARE(m_sim->receivedCount(), qint64(sent));
+    }
+    const QByteArrayList kept = m_sim->receivedFrames();
+    QCOMPARE(kept.size(), IndicatorSimulator::kKeptFrames);
+    QCOMPARE(kept.front().toHex(' '), frame(kSent - int(kept.size())).toHex(' '));
+    QCOMPARE(kept.back().toHex(' '), frame(kSent - 1).toHex(' '));
+
+    m_sim->clearReceived();
+    QCOMPARE(m_sim->receivedCount(), 0);
+    QVERIFY(m_sim->receivedFrames().isEmpty());
+}
+
 void TestSimulator::executableServesUntilSignalled_data()
 {
     QTest::addColumn<int>("signal");
@@ -422,6 +637,51 @@ void TestSimulator::executableServesUntilSignalled()
     QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
     QCOMPARE(sim.exitCode(), 0);
     QVERIFY(!QFileInfo::exists(link));
+}
+
+void TestSimulator::executablePlaysALine()
+{
+    QProcess sim;
+    sim.start(INDICATOR_SIM_PATH, {"--device", "ks:5", "--device", "mb:12@19200"});
+    QVERIFY(sim.waitForReadyRead(5000));
+    Line line(QString::fromLocal8Bit(sim.readLine()).trimmed());
+    QVERIFY(line.isOpen());
+    const QByteArray modbusRequest = request("0C 03 03 EE 00 01");
+    const QByteArray modbusReply = reply("0C 03 02 00 01");
+    line.setSpeed(9600);
+    line.send(modbusRequest);
+    QCOMPARE(line.receive(1, 300), QByteArray());
+    line.send(request("05 00 43"));
+    QCOMPARE(line.receive(4).toHex(' '), reply("05 00 43 01").toHex(' '));
+    line.setSpeed(19200);
+    line.send(modbusRequest);
+    QCOMPARE(line.receive(modbusReply.size()).toHex(' '), modbusReply.toHex(' '));
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(5000));
+    QCOMPARE(sim.exitCode(), 0);
+}
+
+void TestSimulator::executableRefusesBadDevices_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("unknown protocol") << QStringList{"--device", "xx:5"};
+    QTest::newRow("address 0") << QStringList{"--device", "ks:0"};
+    QTest::newRow("address 65001") << QStringList{"--device", "mb:65001"};
+    QTest::newRow("speed 0") << QStringList{"--device", "ks:5@0"};
+    QTest::newRow("no address") << QStringList{"--device", "ks"};
+    QTest::newRow("one bad among good") << QStringList{"--device", "ks:5", "--device", "mb:1@"};
+    QTest::newRow("beside --address") << QStringList{"--device", "ks:5", "--address", "3"};
+}
+
+void TestSimulator::executableRefusesBadDevices()
+{
+    QFETCH(QStringList, arguments);
+    QProcess sim;
+    sim.start(INDICATOR_SIM_PATH, arguments);
+    QVERIFY(sim.waitForFinished(5000));
+    QCOMPARE(sim.exitCode(), 2);
+    QVERIFY(sim.readAllStandardOutput().isEmpty());
+    QVERIFY(sim.readAllStandardError().contains("--device"));
 }
 
 QTEST_GUILESS_MAIN(TestSimulator)

@@ -639,7 +639,7 @@ void MainWindowTest::pageButtonsSwitchPagesAndParametersStopsPolling()
     fixture.find<QLineEdit>("Edit1")->setText(QStringLiteral("50"));
     readings->findChild<QAbstractButton *>(QStringLiteral("BitBtn1"))->click();
     QTRY_COMPARE(data.exchangeState, ExchangeState::Polling);
-    QTRY_VERIFY(fixture.simulator.receivedFrames().size() >= 5);
+    QTRY_VERIFY(fixture.simulator.receivedCount() >= 5);
 
     // "Параметры" stops polling at once and leaves the state alone, also while a poll's reply is
     // still on its way (it is decoded, but arms no next poll).
@@ -647,20 +647,20 @@ void MainWindowTest::pageButtonsSwitchPagesAndParametersStopsPolling()
     fixture.click("ToolButton2");
     QCOMPARE(pages->currentWidget(), parameters);
     QCOMPARE(data.exchangeState, ExchangeState::Polling);
-    const qsizetype sent = fixture.simulator.receivedFrames().size();
+    const qint64 sent = fixture.simulator.receivedCount();
     QTest::qWait(1000);
-    QCOMPARE(fixture.simulator.receivedFrames().size(), sent);
+    QCOMPARE(fixture.simulator.receivedCount(), sent);
 
     // Back to "Показания": polling does not start again.
     fixture.click("ToolButton1");
     QCOMPARE(pages->currentWidget(), readings);
     QTest::qWait(1000);
-    QCOMPARE(fixture.simulator.receivedFrames().size(), sent);
+    QCOMPARE(fixture.simulator.receivedCount(), sent);
 
     // "Чтение показаний" does.
     readings->findChild<QAbstractButton *>(QStringLiteral("BitBtn1"))->click();
     QTRY_COMPARE(data.exchangeState, ExchangeState::Polling);
-    QTRY_VERIFY(fixture.simulator.receivedFrames().size() >= sent + 5);
+    QTRY_VERIFY(fixture.simulator.receivedCount() >= sent + 5);
     QVERIFY(fixture.boxes.isEmpty());
 }
 
@@ -679,15 +679,15 @@ void MainWindowTest::settingsButtonStopsPollingAndShowsTheFilledDialog()
     readings->findChild<QCheckBox *>(QStringLiteral("CheckBox2"))->setChecked(true);
     fixture.find<QLineEdit>("Edit1")->setText(QStringLiteral("50"));
     readings->findChild<QAbstractButton *>(QStringLiteral("BitBtn1"))->click();
-    QTRY_VERIFY(fixture.simulator.receivedFrames().size() >= 5);
+    QTRY_VERIFY(fixture.simulator.receivedCount() >= 5);
     QTRY_VERIFY(data.exchangeState == ExchangeState::Polling && data.AwaitingReply);
 
-    qsizetype sentWhileShown = -1;
+    qint64 sentWhileShown = -1;
     DialogSeen seen;
     fixture.answers << [&](QWidget *window) {
-        const qsizetype before = fixture.simulator.receivedFrames().size();
+        const qint64 before = fixture.simulator.receivedCount();
         QTest::qWait(600);
-        sentWhileShown = fixture.simulator.receivedFrames().size() - before;
+        sentWhileShown = fixture.simulator.receivedCount() - before;
         fillSettings(&seen, {}, {}, {}, "Button2")(window);
     };
     fixture.click("ToolButton3");
@@ -703,9 +703,9 @@ void MainWindowTest::settingsButtonStopsPollingAndShowsTheFilledDialog()
 
     // The page stays, polling is not resumed.
     QCOMPARE(pages->currentWidget(), readings);
-    const qsizetype sent = fixture.simulator.receivedFrames().size();
+    const qint64 sent = fixture.simulator.receivedCount();
     QTest::qWait(800);
-    QCOMPARE(fixture.simulator.receivedFrames().size(), sent);
+    QCOMPARE(fixture.simulator.receivedCount(), sent);
     QCOMPARE(data.exchangeState, ExchangeState::Polling);
 
     // The dialog follows the main window.
@@ -756,7 +756,7 @@ void MainWindowTest::closeNeverHangs()
         fixture.find<QWidget>("TabPok")->findChild<QCheckBox *>("CheckBox1")->setChecked(true);
         fixture.find<QLineEdit>("Edit1")->setText(QStringLiteral("1"));
         fixture.find<QWidget>("TabPok")->findChild<QAbstractButton *>("BitBtn1")->click();
-        QTRY_VERIFY(fixture.simulator.receivedFrames().size() >= 10);
+        QTRY_VERIFY(fixture.simulator.receivedCount() >= 10);
     } else if (situation == QLatin1String("reply outstanding")) {
         fixture.simulator.setSilent(true);
         fixture.click("BitBtn9");
@@ -778,9 +778,9 @@ void MainWindowTest::closeNeverHangs()
     QCOMPARE(data.exchangeState, ExchangeState::Idle);
     QVERIFY(fixture.configText().contains("[Port]"));
     // Nothing more goes out and no time-out is reported afterwards.
-    const qsizetype sent = fixture.simulator.receivedFrames().size();
+    const qint64 sent = fixture.simulator.receivedCount();
     QTest::qWait(600);
-    QCOMPARE(fixture.simulator.receivedFrames().size(), sent);
+    QCOMPARE(fixture.simulator.receivedCount(), sent);
     QVERIFY2(fixture.boxes.isEmpty(), qPrintable(fixture.boxes.join(" | ")));
     clock.restart();
     fixture.window.reset();

@@ -115,7 +115,7 @@ public:
         return unitName(simulator.state().parameters[param - 1].unitCode);
     }
 
-    int requestCount() const { return simulator.receivedFrames().size(); }
+    int requestCount() const { return int(simulator.receivedCount()); }
     // The native requests the device received: "P2" for GetPar 2, "V2" for GetVal 2.
     QStringList requests() const
     {

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "indicatordevice.h"
+
+#include <QString>
+
+#include <optional>
+
+// One indicator on the simulated line.
+struct LineDevice
+{
+    DeviceState state;
+    // The speed it listens at, in bit/s: bytes sent while the program's side of the line is set to
+    // another speed are noise to it. It also replies no faster. 0: any speed, replies at once.
+    int baud = 0;
+
+    // "ks:5", "mb:12@19200": protocol ks or mb, address 1..65000, optional speed; the rest of the
+    // state from `base`. Nothing when malformed.
+    static std::optional<LineDevice> fromSpec(const QString &spec, const DeviceState &base = {});
+};
