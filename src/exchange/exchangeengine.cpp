@@ -5,6 +5,8 @@
 #include "replypass.h"
 #include "serialport.h"
 
+#include <utility>
+
 namespace {
 
 constexpr uint8_t kGetValCode = 0x40;
@@ -56,6 +58,7 @@ void ExchangeEngine::HaltExchange()
     m_timerOut.stop();
     m_worker.park();
     m_data.readingsHalted = true;
+    m_readingsCutByLoss = false;
     endDiscovery();
 }
 
@@ -142,10 +145,23 @@ void ExchangeEngine::TimerRepeatTimer()
 
 void ExchangeEngine::onPortLost()
 {
+    const bool readingsRunning = m_data.exchangeState == ExchangeState::LoadingDescriptions ||
+                                 m_data.exchangeState == ExchangeState::Polling;
     // Nothing can be exchanged any more: stop whatever was running.
     HaltExchange();
     m_data.AwaitingReply = false;
     m_data.exchangeState = ExchangeState::Idle;
+    m_readingsCutByLoss = readingsRunning;
+    // Readings from a line that is gone must not stand as if they were current.
+    for (int param = 1; param <= kParameterCount; ++param)
+        m_view.ClearReading(param);
+}
+
+void ExchangeEngine::portReopened()
+{
+    if (!std::exchange(m_readingsCutByLoss, false))
+        return;
+    emit readingsResumable();
 }
 
 void ExchangeEngine::wakeWorker()

@@ -53,6 +53,13 @@ public:
     // Query's sending half: frames the request, purges the port, writes, arms the time-out.
     void sendQuery(TQuery &query) override;
 
+    // The lost port is open again: a readings cycle that its loss ended is asked to start again.
+    void portReopened();
+
+signals:
+    // The readings cycle that the loss of the port ended may start again, with the same parameters.
+    void readingsResumable();
+
 private:
     void ComPortRxChar();
     void Timer_OutTimer();
@@ -84,4 +91,6 @@ private:
     std::function<void()> m_prepare;
     PortQueue m_queue;
     Th1 m_worker;
+    // A readings cycle was running when the port went; an operator's halt since then clears it.
+    bool m_readingsCutByLoss = false;
 };

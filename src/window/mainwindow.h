@@ -16,6 +16,7 @@ class Tz;
 class ExchangeEngine;
 class QLabel;
 class ParametersPage;
+class PortWatcher;
 class ReadingsPage;
 class ReplyInterpreter;
 class SerialPort;
@@ -92,6 +93,7 @@ private:
     AppConfig m_config;
     ExchangeData m_data;
     SerialPort *m_port;
+    PortWatcher *m_portWatcher;
     ParametersPage *m_parameters;
     ReadingsPage *m_readings;
     QLabel *m_statusPanel;

@@ -15,6 +15,9 @@
 namespace {
 
 const QColor kLitColour(0x00, 0x80, 0x00);
+// The display keeps its own light face whatever the system's palette: the unlit segments are
+// drawn in it with white outlines, which only read as faint shapes on a light face.
+const QColor kFaceColour(0xF0, 0xF0, 0xF0);
 
 // Ten times the power of ten that puts the last shown digit in the units place, by code 0..3;
 // every code above 3 scales like 3.
@@ -28,12 +31,12 @@ constexpr int kLargestShown = 9999;
 constexpr ReadingFace kBlankFace{u' ', {u' ', u' ', u' ', u' '}, {}};
 constexpr ReadingFace kNotANumberFace{u' ', {u'-', u'-', u'-', u'-'}, {}};
 
-void setUpDigit(TDigit &digit, const QColor &offFill)
+void setUpDigit(TDigit &digit)
 {
     digit.SetOnPen(QPen(kLitColour));
     digit.SetOnBrush(QBrush(kLitColour));
     digit.SetOffPen(QPen(Qt::white));
-    digit.SetOffBrush(QBrush(offFill));
+    digit.SetOffBrush(QBrush(kFaceColour));
     digit.SetShift(0);
     digit.SetValue(u' ');
 }
@@ -83,11 +86,18 @@ ReadingsPage::ReadingsPage(QWidget *parent)
          m_ui->Label3,
          m_ui->CheckBox3},
     }};
-    const QColor offFill = palette().color(QPalette::Button);
+    for (QFrame *panel : {m_ui->Panel1, m_ui->Panel2, m_ui->Panel3}) {
+        QPalette face = panel->palette();
+        face.setColor(QPalette::Window, kFaceColour);
+        face.setColor(QPalette::Light, Qt::white);
+        face.setColor(QPalette::Dark, kFaceColour.darker(160));
+        panel->setPalette(face);
+        panel->setAutoFillBackground(true);
+    }
     for (Row &row : m_rows) {
-        setUpDigit(*row.sign, offFill);
+        setUpDigit(*row.sign);
         for (TDigit *digit : row.digits)
-            setUpDigit(*digit, offFill);
+            setUpDigit(*digit);
         row.unit->adjustSize();
     }
     m_ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
@@ -103,6 +113,7 @@ void ReadingsPage::attach(ExchangeData &data, ExchangeEngine &engine, ExchangeVi
     m_view = &view;
     connect(m_ui->BitBtn1, &QPushButton::clicked, this, &ReadingsPage::BitBtn1Click);
     connect(m_ui->BitBtn2, &QPushButton::clicked, this, &ReadingsPage::BitBtn2Click);
+    connect(&engine, &ExchangeEngine::readingsResumable, this, &ReadingsPage::resumeReadings);
 }
 
 void ReadingsPage::BitBtn1Click()
@@ -120,16 +131,27 @@ void ReadingsPage::startReadings()
         m_view->ShowStatus(WindowTexts::kNoParameterTicked);
         return;
     }
-
     ExchangeData &data = *m_data;
     data.RequestCount = 0;
     data.CrcErrorCount = 0;
     data.NoReplyCount = 0;
+    beginCycle(ticked);
+}
+
+void ReadingsPage::resumeReadings()
+{
+    // The device may have been exchanged while away: its descriptions are learned anew.
+    m_engine->guarded([this] { beginCycle(m_data->ParamEnabled); });
+}
+
+void ReadingsPage::beginCycle(const std::array<bool, kParameterCount> &enabled)
+{
+    ExchangeData &data = *m_data;
     for (int param = 1; param <= kParameterCount; ++param)
         ClearReading(param);
     data.exchangeState = ExchangeState::LoadingDescriptions;
     data.readingsHalted = false;
-    data.ParamEnabled = ticked;
+    data.ParamEnabled = enabled;
     // From 0 the rotation stops at the first ticked parameter.
     data.CurrentParam = 0;
     NextParameter(data);

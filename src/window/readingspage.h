@@ -74,6 +74,8 @@ private:
     void BitBtn1Click();
     void BitBtn2Click();
     void startReadings();
+    void resumeReadings();
+    void beginCycle(const std::array<bool, kParameterCount> &enabled);
 
     Row *row(int param);
     static void draw(Row &row, const ReadingFace &face);
