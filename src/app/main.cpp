@@ -1,4 +1,5 @@
 #include "appconfig.h"
+#include "grouptitlestyle.h"
 #include "mainwindow.h"
 
 #include <QApplication>
@@ -8,10 +9,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pultimo"));
-    // The window is laid out by pixels for a small dialog font.
-    QFont font = QApplication::font();
-    font.setPixelSize(11);
-    QApplication::setFont(font);
+    // The system's style, with group-box titles set into the frame as the pixel layout expects.
+    QApplication::setStyle(new GroupTitleStyle(QApplication::style()->name()));
     // The update check goes through the proxy the system is set up with.
     QNetworkProxyFactory::setUseSystemConfiguration(true);
     Tz z(configFilePath());

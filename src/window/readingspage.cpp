@@ -41,6 +41,15 @@ void setUpDigit(TDigit &digit)
     digit.SetValue(u' ');
 }
 
+// Widens a control to the left, its right edge kept, by what its text needs beyond the designed
+// width: the layout is in pixels, the system's font may be wider than the one it was drawn for.
+void growLeftToFit(QWidget &control)
+{
+    const int missing = control.sizeHint().width() - control.width();
+    if (missing > 0)
+        control.setGeometry(control.geometry().adjusted(-missing, 0, 0, 0));
+}
+
 } // namespace
 
 ReadingFace readingFace(double value, uint8_t decimalCode)
@@ -102,6 +111,8 @@ ReadingsPage::ReadingsPage(QWidget *parent)
     }
     m_ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     m_ui->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
+    growLeftToFit(*m_ui->BitBtn1);
+    growLeftToFit(*m_ui->Label4);
 }
 
 ReadingsPage::~ReadingsPage() = default;

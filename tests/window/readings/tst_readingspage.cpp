@@ -191,8 +191,15 @@ void ReadingsPageTest::controlsAtTheirPlaces()
     const auto *control = page.findChild<QWidget *>(name);
     QVERIFY(control);
     QCOMPARE(control->parentWidget(), &page);
-    QCOMPARE(control->geometry(), place);
     QCOMPARE(control->property("text").toString(), text);
+    // A text wider in the system's font than in the designed one widens its control to the left,
+    // never into its left neighbour; everything else stays where it was designed.
+    const QRect at = control->geometry();
+    QCOMPARE(QRect(place.left(), at.top(), at.right() - place.left() + 1, at.height()), place);
+    QVERIFY(at.left() <= place.left());
+    QVERIFY2(at.left() >= place.left() - 20, qPrintable(QString::number(at.left())));
+    if (qobject_cast<const QLabel *>(control))
+        QVERIFY(control->sizeHint().width() <= at.width());
 }
 
 void ReadingsPageTest::digitsAndUnitLabelsOfEachRow()
