@@ -1,6 +1,7 @@
 #include "appconfig.h"
 #include "applicationsetup.h"
 #include "commandline.h"
+#include "grouptitlestyle.h"
 #include "mainwindow.h"
 
 #include <QApplication>
@@ -62,10 +63,8 @@ int main(int argc, char *argv[])
     const CommandLine line = parseCommandLine(QApplication::arguments());
     if (line.request != CommandLine::Request::Run)
         return answer(line);
-    // The window is laid out by pixels for a small dialog font.
-    QFont font = QApplication::font();
-    font.setPixelSize(11);
-    QApplication::setFont(font);
+    // The system's style, with group-box titles set into the frame as the pixel layout expects.
+    QApplication::setStyle(new GroupTitleStyle(QApplication::style()->name()));
     // The update check goes through the proxy the system is set up with.
     QNetworkProxyFactory::setUseSystemConfiguration(true);
     Tz z(line.configPath.isEmpty() ? configFilePath() : line.configPath);

@@ -7,6 +7,8 @@
 #include "replypass.h"
 #include "serialport.h"
 
+#include <utility>
+
 namespace {
 
 constexpr uint8_t kGetValCode = 0x40;
@@ -58,6 +60,7 @@ void ExchangeEngine::HaltExchange()
     m_timerOut.stop();
     m_worker.park();
     m_data.readingsHalted = true;
+    m_readingsCutByLoss = false;
     endUnfinishedOperation();
 }
 
@@ -96,7 +99,14 @@ void ExchangeEngine::startReadings(const std::array<bool, kParameterCount> &tick
     m_data.RequestCount = 0;
     m_data.CrcErrorCount = 0;
     m_data.NoReplyCount = 0;
-    m_data.ParamEnabled = ticked;
+    beginReadings(ticked);
+}
+
+void ExchangeEngine::beginReadings(const std::array<bool, kParameterCount> &enabled)
+{
+    for (int param = 1; param <= kParameterCount; ++param)
+        m_readings.ClearReading(param);
+    m_data.ParamEnabled = enabled;
     // From 0 the rotation stops at the first ticked parameter.
     m_data.CurrentParam = 0;
     NextParameter(m_data);
@@ -226,12 +236,26 @@ void ExchangeEngine::TimerRepeatTimer()
 
 void ExchangeEngine::onPortLost(const QString &text)
 {
+    const bool readingsRunning = m_data.exchangeState == ExchangeState::LoadingDescriptions ||
+                                 m_data.exchangeState == ExchangeState::Polling;
     // Nothing can be exchanged any more: stop whatever was running before the operator is told,
     // so that no timer fires against the closed port while the box is open.
     HaltExchange();
     m_data.AwaitingReply = false;
     m_data.exchangeState = ExchangeState::Idle;
+    m_readingsCutByLoss = readingsRunning;
+    // Readings from a line that is gone must not stand as if they were current.
+    for (int param = 1; param <= kParameterCount; ++param)
+        m_readings.ClearReading(param);
     m_status.ShowError(text);
+}
+
+void ExchangeEngine::portReopened()
+{
+    if (!std::exchange(m_readingsCutByLoss, false))
+        return;
+    // The device may have been exchanged while away: its descriptions are learned anew.
+    guarded([this] { beginReadings(m_data.ParamEnabled); });
 }
 
 void ExchangeEngine::wakeWorker()

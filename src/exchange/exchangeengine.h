@@ -75,6 +75,9 @@ public:
     // Query's sending half: frames the request, purges the port, writes, arms the time-out.
     void sendQuery(TQuery &query) override;
 
+    // The lost port is open again: a readings cycle that its loss ended starts again.
+    void portReopened();
+
 private:
     void ComPortRxChar();
     void Timer_OutTimer();
@@ -82,6 +85,8 @@ private:
     void onPortLost(const QString &text);
 
     void wakeWorker();
+    // The readings cycle with the given parameters: their descriptions first, then the readings.
+    void beginReadings(const std::array<bool, kParameterCount> &enabled);
     // Runs a step the worker hands over and records the transaction it ends.
     void runStep(Th1::Step step);
     // The transaction as the step finds it, before the step changes anything.
@@ -113,4 +118,6 @@ private:
     TraceRecord m_sent; // the request on the line
     PortQueue m_queue;
     Th1 m_worker;
+    // A readings cycle was running when the port went; an operator's halt since then clears it.
+    bool m_readingsCutByLoss = false;
 };

@@ -23,4 +23,29 @@ inline const QString kChangeWhileOpen = QStringLiteral("Нельзя менят�
 // Never raised: Qt's list of ports cannot fail, it only comes back empty.
 inline const QString kPortListFailed = QStringLiteral("Ошибка обращения к системному реестру");
 
+// A port that did not open: the name and what to do follow the short text. %1 the port's name.
+inline const QString kPortLine = QStringLiteral("Порт: %1");
+inline const QString kNoAccess = QStringLiteral("Нет доступа к порту");
+// %1 the device file.
+inline const QString kMissingHint = QStringLiteral(
+    "Устройство %1 не существует. Проверьте, подключён ли адаптер, и выберите порт в окне "
+    "«Настройка».");
+inline const QString kNoPortHint = QStringLiteral(
+    "В системе не найдено ни одного последовательного порта. Подключите адаптер и выберите "
+    "порт в окне «Настройка».");
+inline const QString kBusyHint = QStringLiteral(
+    "Закройте программу, которая его использует, или выберите другой порт в окне «Настройка».");
+// %1 the device file, %2 the group that owns it.
+inline const QString kJoinGroupHint =
+    QStringLiteral("У пользователя нет прав на чтение и запись %1. Добавьте его в группу %2 "
+                   "(sudo usermod -aG %2 $USER), затем выйдите из системы и войдите снова.");
+inline const QString kAskForAccessHint = QStringLiteral(
+    "У пользователя нет прав на чтение и запись %1. Попросите администратора открыть доступ.");
+inline const QString kNotSerialHint = QStringLiteral("%1 не является последовательным портом.");
+inline const QString kRefusedHint = QStringLiteral("Система не смогла открыть устройство %1.");
+
+// The status line while a lost port is awaited and when it is back. %1 the port's name.
+inline const QString kAwaitingPort = QStringLiteral("Порт %1 потерян, ожидание его подключения");
+inline const QString kPortBack = QStringLiteral("Порт %1 снова открыт");
+
 } // namespace PortTexts

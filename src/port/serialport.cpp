@@ -1,5 +1,6 @@
 #include "serialport.h"
 
+#include "portfailure.h"
 #include "porttexts.h"
 
 #include <QDeadlineTimer>
@@ -14,19 +15,6 @@ namespace {
 
 constexpr int kWriteMsPerByte = 100;
 constexpr int kWriteBaseMs = 1000;
-
-QString openFailureText(QSerialPort::SerialPortError error)
-{
-    switch (error) {
-    case QSerialPort::PermissionError:
-    case QSerialPort::OpenError:
-        return PortTexts::kBusy;
-    case QSerialPort::UnsupportedOperationError:
-        return PortTexts::kLineSettingsFailed;
-    default:
-        return PortTexts::kNotFound;
-    }
-}
 
 // A vanished device shows up as one of these; on Linux a read error repeats without end while the
 // descriptor stays open, so either means the port is gone.
@@ -90,11 +78,11 @@ void SerialPort::Open()
         return;
     closePort();
     if (m_portName.isEmpty())
-        throw PortError(PortTexts::kNotFound);
+        throw PortError(openFailureText(QSerialPort::DeviceNotFoundError, m_portName, {}));
     m_port->setPortName(m_portName);
     m_port->setBaudRate(m_baudRate);
     if (!m_port->open(QIODevice::ReadWrite))
-        throw PortError(openFailureText(m_port->error()));
+        throw PortError(openFailureText(m_port->error(), m_portName, deviceFacts(m_portName)));
     // Pseudo-terminals and some adapters have no modem lines; the line works without them.
     m_port->setDataTerminalReady(true);
     m_port->setRequestToSend(true);
@@ -198,6 +186,10 @@ void SerialPort::onReadyRead()
     {
         QMutexLocker lock(&m_rxMutex);
         m_rx.append(bytes);
+        // Noise on a line nobody reads must not grow the queue without end; a reply is far
+        // shorter than the bound, and the newest bytes are the ones a reply would be in.
+        if (m_rx.size() > kReceiveQueueBytes)
+            m_rx.remove(0, m_rx.size() - kReceiveQueueBytes);
     }
     if (!m_writing) {
         notifyReceived();

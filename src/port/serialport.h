@@ -31,6 +31,9 @@ class SerialPort : public QObject
     Q_OBJECT
 
 public:
+    // Bytes the receive queue holds at most; beyond it the oldest are dropped.
+    static constexpr int kReceiveQueueBytes = 2048;
+
     explicit SerialPort(QObject *parent = nullptr);
     ~SerialPort() override;
 

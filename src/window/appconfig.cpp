@@ -76,11 +76,12 @@ QString configFilePath()
     return configFolder() + QStringLiteral("setup.cfg");
 }
 
-AppConfig loadConfig(const QString &path)
+AppConfig loadConfig(const QString &path, const QString &defaultPort)
 {
     QFile source(path);
     const ProfileFile file(source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray());
     AppConfig config;
+    config.portName = defaultPort;
     config.left = file.intValue(kForm, u"left").value_or(config.left);
     config.top = file.intValue(kForm, u"top").value_or(config.top);
     config.portName = textOr(file.value(kPort, u"Port"), config.portName);

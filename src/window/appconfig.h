@@ -37,8 +37,9 @@ struct AppConfig
 QString configFolder();
 QString configFilePath();
 
-// A missing or unreadable file, and every missing or unusable value, give the defaults.
-AppConfig loadConfig(const QString &path);
+// A missing or unreadable file, and every missing or unusable value, give the defaults; the port
+// is `defaultPort` then (the machine's own choice where there is one).
+AppConfig loadConfig(const QString &path, const QString &defaultPort = AppConfig().portName);
 
 // Replaces the file as a whole or not at all, keeping what else it holds. Returns the text to show
 // the operator when the save failed.

@@ -16,7 +16,10 @@ int HintTiming::Style::styleHint(StyleHint hint, const QStyleOption *option, con
 HintTiming::HintTiming(QObject *parent)
     : QObject(parent)
 {
-    QApplication::setStyle(new Style);
+    // Wraps the style in force, so that what the program set up before (the group-box titles)
+    // stays; once is enough for every window.
+    if (!dynamic_cast<Style *>(QApplication::style()))
+        QApplication::setStyle(new Style(QApplication::style()));
     qApp->installEventFilter(this);
 }
 

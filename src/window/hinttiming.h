@@ -21,6 +21,7 @@ private:
     class Style : public QProxyStyle
     {
     public:
+        using QProxyStyle::QProxyStyle;
         int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                       QStyleHintReturn *returnData) const override;
     };

@@ -5,11 +5,14 @@
 #include "exchangeengine.h"
 #include "numberinput.h"
 #include "parameterspage.h"
+#include "portlist.h"
+#include "portwatcher.h"
 #include "readingspage.h"
 #include "replyinterpreter.h"
 #include "serialport.h"
 #include "settingsform.h"
 #include "updateservice.h"
+#include "windowplacement.h"
 #include "windowtexts.h"
 
 #include <QApplication>
@@ -44,8 +47,9 @@ Tz::Tz(const QString &configPath, QWidget *parent)
     : QMainWindow(parent)
     , m_ui(std::make_unique<Ui::Tz>())
     , m_configPath(configPath)
-    , m_config(loadConfig(configPath))
+    , m_config(loadConfig(configPath, defaultPortName()))
     , m_port(new SerialPort(this))
+    , m_portWatcher(new PortWatcher(*m_port, this))
     , m_parameters(new ParametersPage)
     , m_readings(new ReadingsPage)
     , m_statusPanel(new QLabel)
@@ -53,7 +57,7 @@ Tz::Tz(const QString &configPath, QWidget *parent)
     // The icons live in this static library; its resources must be registered by hand.
     Q_INIT_RESOURCE(window);
     m_ui->setupUi(this);
-    move(m_config.left, m_config.top);
+    move(fittedWindowPosition({m_config.left, m_config.top}, size()));
     m_data.ProtocolMode = m_config.protocolMode;
     m_port->setObjectName(QStringLiteral("ComPort"));
     m_ui->PageControl1->addTab(m_parameters, QString());
@@ -79,11 +83,7 @@ Tz::Tz(const QString &configPath, QWidget *parent)
     m_update = std::make_unique<UpdateService>(m_config.update);
     m_settingForm = new TSettingForm(
         this, [this](const SettingsChoice &choice) { return applySettings(choice); },
-        [] {
-            QStringList ports;
-            SerialPort::EnumComPorts(ports);
-            return ports;
-        });
+        &systemPortEntries);
     wire();
 }
 
@@ -108,6 +108,8 @@ void Tz::wire()
     connect(m_ui->BitBtn24, &QToolButton::clicked, this, &Tz::BitBtn24Click);
     connect(&m_statusTimer, &QTimer::timeout, this, &Tz::StatusTimerTimer);
     connect(&m_updateTimer, &QTimer::timeout, this, &Tz::UpdateTimerTimer);
+    connect(m_portWatcher, &PortWatcher::stillAway, this, &Tz::ShowStatus);
+    connect(m_portWatcher, &PortWatcher::portBack, this, &Tz::ShowStatus);
     // Esc presses the protocol-panel button while it shows, like a dialog's cancel button.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] {
@@ -135,6 +137,7 @@ void Tz::FormActivate()
     m_interpreter = std::make_unique<ReplyInterpreter>(
         m_data, m_engine->steps(), ExchangeViews{*this, *m_readings, *m_parameters, *this});
     m_engine->setReplyHandler(m_interpreter.get());
+    connect(m_portWatcher, &PortWatcher::portBack, m_engine.get(), &ExchangeEngine::portReopened);
     // A tool button does not take the focus, so the address field may not have been left yet.
     m_engine->setRequestPreparation([this] { takeAddress(); });
     m_parameters->attach(*m_engine, *this);

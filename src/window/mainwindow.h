@@ -15,6 +15,7 @@ class Tz;
 class ExchangeEngine;
 class QLabel;
 class ParametersPage;
+class PortWatcher;
 class ReadingsPage;
 class ReplyInterpreter;
 class SerialPort;
@@ -86,6 +87,7 @@ private:
     QString m_portForThisRun;
     ExchangeData m_data;
     SerialPort *m_port;
+    PortWatcher *m_portWatcher;
     ParametersPage *m_parameters;
     ReadingsPage *m_readings;
     QLabel *m_statusPanel;

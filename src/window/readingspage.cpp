@@ -17,6 +17,9 @@
 namespace {
 
 const QColor kLitColour(0x00, 0x80, 0x00);
+// The display keeps its own light face whatever the system's palette: the unlit segments are
+// drawn in it with white outlines, which only read as faint shapes on a light face.
+const QColor kFaceColour(0xF0, 0xF0, 0xF0);
 
 // Ten times the power of ten that puts the last shown digit in the units place, by code 0..3;
 // every code above 3 scales like 3.
@@ -30,14 +33,23 @@ constexpr int kLargestShown = 9999;
 constexpr ReadingFace kBlankFace{u' ', {u' ', u' ', u' ', u' '}, {}};
 constexpr ReadingFace kNotANumberFace{u' ', {u'-', u'-', u'-', u'-'}, {}};
 
-void setUpDigit(TDigit &digit, const QColor &offFill)
+void setUpDigit(TDigit &digit)
 {
     digit.SetOnPen(QPen(kLitColour));
     digit.SetOnBrush(QBrush(kLitColour));
     digit.SetOffPen(QPen(Qt::white));
-    digit.SetOffBrush(QBrush(offFill));
+    digit.SetOffBrush(QBrush(kFaceColour));
     digit.SetShift(0);
     digit.SetValue(u' ');
+}
+
+// Widens a control to the left, its right edge kept, by what its text needs beyond the designed
+// width: the layout is in pixels, the system's font may be wider than the one it was drawn for.
+void growLeftToFit(QWidget &control)
+{
+    const int missing = control.sizeHint().width() - control.width();
+    if (missing > 0)
+        control.setGeometry(control.geometry().adjusted(-missing, 0, 0, 0));
 }
 
 } // namespace
@@ -85,15 +97,24 @@ ReadingsPage::ReadingsPage(QWidget *parent)
          m_ui->Label3,
          m_ui->CheckBox3},
     }};
-    const QColor offFill = palette().color(QPalette::Button);
+    for (QFrame *panel : {m_ui->Panel1, m_ui->Panel2, m_ui->Panel3}) {
+        QPalette face = panel->palette();
+        face.setColor(QPalette::Window, kFaceColour);
+        face.setColor(QPalette::Light, Qt::white);
+        face.setColor(QPalette::Dark, kFaceColour.darker(160));
+        panel->setPalette(face);
+        panel->setAutoFillBackground(true);
+    }
     for (Row &row : m_rows) {
-        setUpDigit(*row.sign, offFill);
+        setUpDigit(*row.sign);
         for (TDigit *digit : row.digits)
-            setUpDigit(*digit, offFill);
+            setUpDigit(*digit);
         row.unit->adjustSize();
     }
     m_ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     m_ui->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
+    growLeftToFit(*m_ui->BitBtn1);
+    growLeftToFit(*m_ui->Label4);
 }
 
 ReadingsPage::~ReadingsPage() = default;
@@ -121,8 +142,6 @@ void ReadingsPage::startReadings()
         m_status->ShowStatus(WindowTexts::kNoParameterTicked);
         return;
     }
-    for (int param = 1; param <= kParameterCount; ++param)
-        ClearReading(param);
     m_engine->startReadings(ticked);
 }
 

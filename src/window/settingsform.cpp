@@ -2,12 +2,29 @@
 
 #include "ui_settingsform.h"
 
+#include "middleelidedlineedit.h"
+
 #include <QComboBox>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTreeView>
 
 namespace {
 
 constexpr int kLeftOfMainWindow = 170;
 constexpr int kBelowMainWindow = 100;
+
+// Columns of the port list: the name it is opened by, then what tells the ports apart.
+enum PortColumn { kNameColumn, kDescriptionColumn, kMakerColumn, kSerialColumn, kPortColumns };
+
+QString portSummary(const PortEntry &port)
+{
+    QStringList parts{port.name};
+    for (const QString &part : {port.description, port.manufacturer, port.serialNumber})
+        if (!part.isEmpty())
+            parts.append(part);
+    return parts.join(QLatin1Char('\n'));
+}
 
 } // namespace
 
@@ -20,6 +37,19 @@ TSettingForm::TSettingForm(QWidget *mainWindow, ApplyChoice apply, ListPorts lis
 {
     m_ui->setupUi(this);
     setFixedSize(size());
+    // The list shows each port's description, maker and serial number beside its name; the field
+    // keeps a long path readable by eliding its middle, the whole of it in the tooltip.
+    m_ports = new QStandardItemModel(0, kPortColumns, this);
+    auto *portView = new QTreeView(m_ui->ComboBox1);
+    portView->setHeaderHidden(true);
+    portView->setRootIsDecorated(false);
+    portView->setAllColumnsShowFocus(true);
+    portView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_ui->ComboBox1->setLineEdit(new MiddleElidedLineEdit(m_ui->ComboBox1));
+    m_ui->ComboBox1->setModel(m_ports);
+    m_ui->ComboBox1->setView(portView);
+    connect(m_ui->ComboBox1, &QComboBox::currentTextChanged, this,
+            &TSettingForm::describeChosenPort);
     // Placed beside the main window from the start (which has taken its stored position by now),
     // and again whenever it is shown.
     placeBesideMainWindow();
@@ -47,7 +77,7 @@ void TSettingForm::showEvent(QShowEvent *event)
 
 void TSettingForm::refreshPortList()
 {
-    QStringList ports;
+    QList<PortEntry> ports;
     try {
         ports = m_listPorts();
     } catch (const std::exception &) {
@@ -55,9 +85,35 @@ void TSettingForm::refreshPortList()
         return;
     }
     const QString typed = m_ui->ComboBox1->currentText();
-    m_ui->ComboBox1->clear();
-    m_ui->ComboBox1->addItems(ports);
+    showPorts(ports);
     m_ui->ComboBox1->setCurrentText(typed);
+    describeChosenPort();
+}
+
+void TSettingForm::showPorts(const QList<PortEntry> &ports)
+{
+    m_ports->removeRows(0, m_ports->rowCount());
+    for (const PortEntry &port : ports) {
+        QList<QStandardItem *> row;
+        for (const QString &text :
+             {port.name, port.description, port.manufacturer, port.serialNumber})
+            row.append(new QStandardItem(text));
+        row[kNameColumn]->setToolTip(portSummary(port));
+        m_ports->appendRow(row);
+    }
+    // The open list may be wider than the field, so that whole names and descriptions show.
+    QAbstractItemView *view = m_ui->ComboBox1->view();
+    int width = 0;
+    for (int column = 0; column < kPortColumns; ++column)
+        width += view->sizeHintForColumn(column);
+    view->setMinimumWidth(width + view->frameWidth() * 2);
+}
+
+void TSettingForm::describeChosenPort()
+{
+    const int index = m_ui->ComboBox1->findText(m_ui->ComboBox1->currentText(), Qt::MatchExactly);
+    m_ui->ComboBox1->setToolTip(index >= 0 ? m_ports->item(index, kNameColumn)->toolTip()
+                                           : m_ui->ComboBox1->currentText());
 }
 
 void TSettingForm::placeBesideMainWindow()

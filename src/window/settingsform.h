@@ -1,5 +1,7 @@
 #pragma once
 
+#include "portlist.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -30,8 +32,8 @@ public:
     // `apply` returns false when the choice could not be applied (the port did not open): the
     // dialog then stays open.
     using ApplyChoice = std::function<bool(const SettingsChoice &)>;
-    // The system's port names; may raise when they cannot be listed.
-    using ListPorts = std::function<QStringList()>;
+    // The system's ports; may raise when they cannot be listed.
+    using ListPorts = std::function<QList<PortEntry>()>;
 
     TSettingForm(QWidget *mainWindow, ApplyChoice apply, ListPorts listPorts);
     ~TSettingForm() override;
@@ -46,6 +48,8 @@ private:
     void Button1Click();
     void Button2Click();
     void refreshPortList();
+    void showPorts(const QList<PortEntry> &ports);
+    void describeChosenPort();
     void placeBesideMainWindow();
     static std::optional<int> listedIndex(const class QComboBox *box);
 
@@ -53,4 +57,5 @@ private:
     QWidget *m_mainWindow;
     ApplyChoice m_apply;
     ListPorts m_listPorts;
+    class QStandardItemModel *m_ports;
 };

@@ -86,6 +86,8 @@ private slots:
     void receivedBytesReachAnotherThreadInOrder();
     void clearBufferDropsWaitingBytesAndTheirNotification();
     void rxCharNeverFiresInsideWrite();
+    void noiseOnAnIdleLineKeepsOnlyTheNewestBytes_data();
+    void noiseOnAnIdleLineKeepsOnlyTheNewestBytes();
 
     void vanishedPortIsReportedOnceAndQuietly_data();
     void vanishedPortIsReportedOnceAndQuietly();
@@ -135,7 +137,12 @@ void TestSerialPort::openFailsWithTheOperatorText()
         name = file.fileName();
     }
     m_port->setPort(name);
-    QCOMPARE(failureOf([this] { m_port->Open(); }), text);
+    const QStringList lines = failureOf([this] { m_port->Open(); }).split(QLatin1Char('\n'));
+    QCOMPARE(lines.first(), text);
+    // The port is named, and something follows that the operator can act on.
+    if (!name.isEmpty())
+        QCOMPARE(lines.value(1), QStringLiteral("Порт: ") + name);
+    QVERIFY(lines.size() >= 2);
     QVERIFY(!m_port->isOpen());
 }
 
@@ -144,7 +151,8 @@ void TestSerialPort::secondOpenOfTheSamePortIsBusy()
     m_port->Open();
     SerialPort other;
     other.setPort(m_pty.portPath());
-    QCOMPARE(failureOf([&other] { other.Open(); }), PortTexts::kBusy);
+    QCOMPARE(failureOf([&other] { other.Open(); }).section(QLatin1Char('\n'), 0, 0),
+             PortTexts::kBusy);
     QVERIFY(!other.isOpen());
 
     writeTo(*m_port, kFrame);
@@ -323,6 +331,44 @@ void TestSerialPort::rxCharNeverFiresInsideWrite()
     }
     QTRY_VERIFY(rxChar.count() > 0);
     QVERIFY(!firedInside);
+}
+
+void TestSerialPort::noiseOnAnIdleLineKeepsOnlyTheNewestBytes_data()
+{
+    QTest::addColumn<int>("noise");
+    QTest::newRow("fits") << SerialPort::kReceiveQueueBytes;
+    QTest::newRow("one byte over") << SerialPort::kReceiveQueueBytes + 1;
+    QTest::newRow("a megabyte") << 1024 * 1024;
+}
+
+void TestSerialPort::noiseOnAnIdleLineKeepsOnlyTheNewestBytes()
+{
+    QFETCH(int, noise);
+    m_port->Open();
+    QByteArray sent(noise, Qt::Uninitialized);
+    for (int i = 0; i < noise; ++i)
+        sent[i] = char((i * 31) ^ (i >> 8)); // no period that a wrong cut could hide behind
+    // Nobody reads while the noise arrives, as when no reply is awaited.
+    int largestQueue = 0;
+    connect(m_port.get(), &SerialPort::rxChar, this,
+            [&](int count) { largestQueue = std::max(largestQueue, count); });
+    QSignalSpy rxChar(m_port.get(), &SerialPort::rxChar);
+    constexpr int kPiece = 4096;
+    for (qsizetype offset = 0; offset < sent.size(); offset += kPiece) {
+        QVERIFY(m_pty.write(sent.mid(offset, kPiece)));
+        QCoreApplication::processEvents();
+    }
+    // All has arrived once the line stays quiet.
+    const QDeadlineTimer deadline(20000);
+    while (rxChar.wait(300) && !deadline.hasExpired()) {
+    }
+    const int kept = std::min(noise, SerialPort::kReceiveQueueBytes);
+    QCOMPARE(m_port->InBufCount(), kept);
+    QVERIFY(largestQueue <= SerialPort::kReceiveQueueBytes);
+
+    QByteArray received(kept, Qt::Uninitialized);
+    QCOMPARE(m_port->Read(reinterpret_cast<uint8_t *>(received.data()), kept + 10), kept);
+    QCOMPARE(received, sent.right(kept));
 }
 
 void TestSerialPort::vanishedPortIsReportedOnceAndQuietly_data()

@@ -2,6 +2,7 @@
 
 #include "exchangetexts.h"
 #include "localhttpserver.h"
+#include "portlist.h"
 #include "porttexts.h"
 #include "serialport.h"
 #include "settingsform.h"
@@ -41,6 +42,23 @@ QString title(const QString &protocol, const QString &speed)
 QString box(const QString &text)
 {
     return text + QLatin1Char(' ');
+}
+
+// The start of an error box about a port that did not open: its own text and the port's name. The
+// hint after them is the port layer's concern and is not held here.
+QString portBox(const QString &text, const QString &port)
+{
+    return text + QStringLiteral("\nПорт: ") + port;
+}
+
+// The boxes with every port box cut down to what portBox holds.
+QStringList portBoxHeads(const QStringList &boxes)
+{
+    QStringList heads;
+    for (const QString &text : boxes)
+        heads << (text.contains(QStringLiteral("\nПорт: ")) ? text.section(QLatin1Char('\n'), 0, 1)
+                                                            : text);
+    return heads;
 }
 
 QString withCounters(const QString &text, const ExchangeData &data)
@@ -226,19 +244,23 @@ void MainWindowTest::startUpWithoutSetupCfgUsesTheDefaults()
     // lookup); that it starts is checked against a local host in
     // valuesThatDoNotParseGiveTheDefaults.
     const ModalResponder responder(log, {});
+    // The first port present, an adapter before others; on a machine without one, none.
+    const QString defaultPort = defaultPortName();
     auto window = std::make_unique<Tz>(path);
     QCOMPARE(window->pos(), QPoint(0, 0));
     window->show();
     QTRY_COMPARE(window->windowTitle(), title("ModBus RTU", "9600"));
-    QTRY_VERIFY(!log.isEmpty());
-    // On a networked machine the default vendor host may offer an update; it is refused.
-    log.removeAll(QStringLiteral("TForm1"));
-    QCOMPARE(log, QStringList{box(PortTexts::kNotFound)});
-
     auto *port = window->findChild<SerialPort *>(QStringLiteral("ComPort"));
-    QCOMPARE(port->port(), QStringLiteral("COM1"));
+    QCOMPARE(port->port(), defaultPort);
     QCOMPARE(port->baudRate(), 9600);
-    QVERIFY(!port->isOpen());
+    if (defaultPort.isEmpty()) {
+        QTRY_VERIFY(!log.isEmpty());
+        // On a networked machine the default vendor host may offer an update; it is refused.
+        log.removeAll(QStringLiteral("TForm1"));
+        QCOMPARE(log, QStringList{
+                          box(PortTexts::kNotFound + QLatin1Char('\n') + PortTexts::kNoPortHint)});
+        QVERIFY(!port->isOpen());
+    }
     QCOMPARE(window->findChild<QLineEdit *>(QStringLiteral("Edit1"))->text(),
              QStringLiteral("500"));
     QCOMPARE(window->findChild<QAbstractButton *>(QStringLiteral("BitBtn23"))->text(),
@@ -254,7 +276,7 @@ void MainWindowTest::startUpWithoutSetupCfgUsesTheDefaults()
                                   QStringLiteral("left=%1").arg(position.x()),
                                   QStringLiteral("top=%1").arg(position.y()),
                                   QStringLiteral("[Port]"),
-                                  QStringLiteral("Port=COM1"),
+                                  QStringLiteral("Port=") + defaultPort,
                                   QStringLiteral("Baud=3"),
                                   QStringLiteral("Pause=500"),
                                   QStringLiteral("prot=1"),
@@ -392,7 +414,7 @@ void MainWindowTest::portThatCannotBeOpenedShowsItsOwnTextAndTheProgramGoesOn()
     const QString configured = busy ? fixture.simulator.portPath() : missing;
 
     fixture.start();
-    QTRY_COMPARE(fixture.boxes, QStringList{box(text)});
+    QTRY_COMPARE(portBoxHeads(fixture.boxes), QStringList{portBox(text, configured)});
     auto *port = fixture.window->findChild<SerialPort *>(QStringLiteral("ComPort"));
     QVERIFY(!port->isOpen());
     QCOMPARE(fixture.window->windowTitle(), title("Korsalin", "9600"));
@@ -404,7 +426,8 @@ void MainWindowTest::portThatCannotBeOpenedShowsItsOwnTextAndTheProgramGoesOn()
     fixture.answers << fillSettings(&seen, fixture.simulator.portPath(), {}, {}, "Button1");
     fixture.click("ToolButton3");
     QCOMPARE(seen.port, configured);
-    QCOMPARE(fixture.boxes, QStringList({box(text), QStringLiteral("TSettingForm")}));
+    QCOMPARE(portBoxHeads(fixture.boxes),
+             QStringList({portBox(text, configured), QStringLiteral("TSettingForm")}));
     QVERIFY(port->isOpen());
     QCOMPARE(port->port(), fixture.simulator.portPath());
     fixture.click("BitBtn9");
@@ -426,7 +449,9 @@ void MainWindowTest::updateCheckRunsEvenWhenThePortFailed()
                    fixture.folder.filePath(QStringLiteral("ttyMissing")).toUtf8());
     fixture.writeConfig(config);
     fixture.start();
-    QTRY_COMPARE(fixture.boxes, QStringList{box(PortTexts::kNotFound)});
+    QTRY_COMPARE(portBoxHeads(fixture.boxes),
+                 QStringList{portBox(PortTexts::kNotFound,
+                                     fixture.folder.filePath(QStringLiteral("ttyMissing")))});
     QTRY_COMPARE(server.requests(), QStringList{kPagePath});
     QTRY_VERIFY(fixture.window->updateService().UpdateStatusText().isEmpty());
 }
@@ -697,7 +722,8 @@ void MainWindowTest::settingsButtonStopsPollingAndShowsTheFilledDialog()
     QCOMPARE(seen.speed, 6);
     QCOMPARE(seen.protocol, 1);
     QStringList systemPorts;
-    SerialPort::EnumComPorts(systemPorts);
+    for (const PortEntry &entry : systemPortEntries())
+        systemPorts << entry.name;
     QCOMPARE(seen.ports, systemPorts);
     QCOMPARE(seen.position, fixture.window->pos() + QPoint(170, 100));
 
@@ -1029,8 +1055,9 @@ void MainWindowTest::settingsOkWithAPortThatFailsKeepsTheDialogOpen()
     fixture.answers << fillSettings(&stillOpen, {}, {}, {}, "Button2");
     fixture.click("ToolButton3");
 
-    QCOMPARE(fixture.boxes, QStringList({QStringLiteral("TSettingForm"), box(PortTexts::kNotFound),
-                                         QStringLiteral("TSettingForm")}));
+    QCOMPARE(portBoxHeads(fixture.boxes),
+             QStringList({QStringLiteral("TSettingForm"), portBox(PortTexts::kNotFound, missing),
+                          QStringLiteral("TSettingForm")}));
     QCOMPARE(stillOpen.port, missing);
     // The values taken stay in force; the port stays closed.
     QVERIFY(!port->isOpen());
@@ -1090,7 +1117,10 @@ void MainWindowTest::settingsDialogPortListThatCannotBeReadRaisesNoBox()
             ++listings;
             if (listFails)
                 throw PortError(PortTexts::kPortListFailed);
-            return QStringList{"ttyA", "ttyB"};
+            QList<PortEntry> ports(2);
+            ports[0].name = QStringLiteral("ttyA");
+            ports[1].name = QStringLiteral("ttyB");
+            return ports;
         });
     QCOMPARE(dialog.pos(), QPoint(270, 150));
 

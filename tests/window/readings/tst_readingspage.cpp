@@ -1,6 +1,7 @@
 #include "readingspage.h"
 #include "readingtext.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,25 @@ namespace {
 QLabel *unitLabel(const ReadingsPage &page, int param)
 {
     return page.findChild<QLabel *>(QStringLiteral("Label%1").arg(param));
+}
+
+// The three panels of a page made under `palette`, row 1 reading 8.888 with its point, the others
+// blank.
+QList<QImage> panelsUnder(const QPalette &palette)
+{
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(palette);
+    QList<QImage> images;
+    {
+        ReadingsPage page;
+        page.resize(534, 380);
+        page.ShowReading(1, 0, 8.888);
+        for (int param = 1; param <= kParameterCount; ++param)
+            images
+                << page.findChild<QFrame *>(QStringLiteral("Panel%1").arg(param))->grab().toImage();
+    }
+    QApplication::setPalette(before);
+    return images;
 }
 
 } // namespace
@@ -36,6 +56,7 @@ private slots:
     void pollingInterval();
     void nextParameterRotation_data();
     void nextParameterRotation();
+    void displayKeepsItsColoursUnderADarkPalette();
 };
 
 void ReadingsPageTest::faceOfAReading_data()
@@ -170,8 +191,15 @@ void ReadingsPageTest::controlsAtTheirPlaces()
     const auto *control = page.findChild<QWidget *>(name);
     QVERIFY(control);
     QCOMPARE(control->parentWidget(), &page);
-    QCOMPARE(control->geometry(), place);
     QCOMPARE(control->property("text").toString(), text);
+    // A text wider in the system's font than in the designed one widens its control to the left,
+    // never into its left neighbour; everything else stays where it was designed.
+    const QRect at = control->geometry();
+    QCOMPARE(QRect(place.left(), at.top(), at.right() - place.left() + 1, at.height()), place);
+    QVERIFY(at.left() <= place.left());
+    QVERIFY2(at.left() >= place.left() - 20, qPrintable(QString::number(at.left())));
+    if (qobject_cast<const QLabel *>(control))
+        QVERIFY(control->sizeHint().width() <= at.width());
 }
 
 void ReadingsPageTest::digitsAndUnitLabelsOfEachRow()
@@ -191,7 +219,8 @@ void ReadingsPageTest::digitsAndUnitLabelsOfEachRow()
             QCOMPARE(digit->OnBrush().color(), QColor(0x008000));
             QCOMPARE(digit->OnPen().color(), QColor(0x008000));
             QCOMPARE(digit->OffPen().color(), QColor(Qt::white));
-            QCOMPARE(digit->OffBrush().color(), page.palette().color(QPalette::Button));
+            // Unlit segments are filled with the panel's own face.
+            QCOMPARE(digit->OffBrush().color(), panel->palette().color(QPalette::Window));
             QCOMPARE(digit->Shift(), 0);
             QCOMPARE(digit->Value(), u' ');
         }
@@ -272,6 +301,28 @@ void ReadingsPageTest::nextParameterRotation()
         steps << QString::number(data.CurrentParam) + (wrapped ? "*" : "");
     }
     QCOMPARE(steps.join(u' '), rotation);
+}
+
+void ReadingsPageTest::displayKeepsItsColoursUnderADarkPalette()
+{
+    const QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x20, 0x20, 0x20));
+    QVERIFY(dark.color(QPalette::Window).lightness() < 60);
+    const QList<QImage> onDark = panelsUnder(dark);
+    const QList<QImage> onLight = panelsUnder(QPalette(QColor(0xF0, 0xF0, 0xF0)));
+    // The display draws the same whatever the system's colours.
+    QCOMPARE(onDark, onLight);
+
+    // A light face: the page behind the digits, and an unlit segment of a blank row, which is
+    // drawn in the face with a white outline.
+    const QImage &blank = onDark[1];
+    const QColor face = blank.pixelColor(8, 48);
+    QVERIFY2(face.lightness() > 200, qPrintable(face.name()));
+    const QPoint middleBarOfTheSign(16 + 22, 8 + 38);
+    QCOMPARE(blank.pixelColor(middleBarOfTheSign), face);
+    // Lit segments in green, far from the face.
+    const QImage &lit = onDark[0];
+    QCOMPARE(lit.pixelColor(72 + 22, 8 + 38), QColor(0x00, 0x80, 0x00));
+    QCOMPARE(lit.pixelColor(middleBarOfTheSign), face); // the sign of a positive reading
 }
 
 QTEST_MAIN(ReadingsPageTest)

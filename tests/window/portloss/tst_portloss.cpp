@@ -1,0 +1,139 @@
+#include "windowfixture.h"
+
+#include "digit.h"
+#include "exchangedata.h"
+#include "porttexts.h"
+#include "serialport.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QLineEdit>
+#include <QTest>
+
+#include <bit>
+#include <sys/resource.h>
+
+namespace {
+
+// Generous bounds: the tool looks for the port about once a second, the machine is shared.
+constexpr int kNoticedWithinMs = 5000;
+constexpr int kResumedWithinMs = 3000;
+constexpr int kAwayMs = 3000;
+
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Lit segments on the readings page, all three rows together.
+int litSegments(const WindowFixture &fixture)
+{
+    int lit = 0;
+    for (int param = 1; param <= kParameterCount; ++param) {
+        const auto *panel = fixture.find<QFrame>(qPrintable(QStringLiteral("Panel%1").arg(param)));
+        for (const TDigit *digit : panel->findChildren<TDigit *>())
+            lit += std::popcount(unsigned(digit->Bars()));
+    }
+    return lit;
+}
+
+// The window polling parameters 1 and 3 of the simulator.
+void startReadings(WindowFixture &fixture)
+{
+    fixture.click("ToolButton1");
+    fixture.find<QCheckBox>("CheckBox3")->setChecked(true);
+    fixture.find<QLineEdit>("Edit1")->setText(QStringLiteral("100"));
+    fixture.click("BitBtn1");
+    QTRY_VERIFY_WITH_TIMEOUT(litSegments(fixture) > 0, kNoticedWithinMs);
+    QCOMPARE(fixture.window->exchangeData().exchangeState, ExchangeState::Polling);
+}
+
+} // namespace
+
+// The adapter pulled out while the tool polls, and plugged in again: the simulator is stopped and
+// started again on the same link.
+class PortLossTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readingsResumeByThemselvesWhenThePortComesBack();
+    void operatorsStopWhileAwayIsKept_data();
+    void operatorsStopWhileAwayIsKept();
+};
+
+void PortLossTest::readingsResumeByThemselvesWhenThePortComesBack()
+{
+    WindowFixture fixture(kProtocolNative);
+    const QString link = fixture.simulator.portPath();
+    startReadings(fixture);
+
+    fixture.simulator.close();
+    // Blank at once, the loss told in a box, and the status line says what happens.
+    QTRY_COMPARE_WITH_TIMEOUT(litSegments(fixture), 0, kNoticedWithinMs);
+    QTRY_VERIFY(fixture.boxes.contains(PortTexts::kReadFailed + QLatin1Char(' ')));
+    QCOMPARE(fixture.status(), PortTexts::kAwaitingPort.arg(link));
+
+    const double cpuBefore = processCpuSeconds();
+    QTest::qWait(kAwayMs);
+    const double cpuSpent = processCpuSeconds() - cpuBefore;
+    qInfo("CPU while the port is away: %.1f ms in %d ms", cpuSpent * 1000, kAwayMs);
+    QVERIFY2(cpuSpent < 0.1 * kAwayMs / 1000,
+             qPrintable(QStringLiteral("%1 s of CPU").arg(cpuSpent)));
+    QCOMPARE(litSegments(fixture), 0);
+    // Still said while the port is away, though a status text lives only five seconds.
+    QCOMPARE(fixture.status(), PortTexts::kAwaitingPort.arg(link));
+
+    fixture.simulator.clearReceived();
+    QVERIFY(fixture.simulator.start(link));
+    QElapsedTimer sinceBack;
+    sinceBack.start();
+    QTRY_VERIFY_WITH_TIMEOUT(litSegments(fixture) > 0, kResumedWithinMs + 2000);
+    qInfo("readings back %lld ms after the port", sinceBack.elapsed());
+    QVERIFY2(sinceBack.elapsed() < kResumedWithinMs,
+             qPrintable(QString::number(sinceBack.elapsed())));
+    QCOMPARE(fixture.window->exchangeData().ParamEnabled, (std::array<bool, 3>{true, false, true}));
+    // The descriptions are learned again before the polls: the device may be another one.
+    const QByteArrayList frames = fixture.simulator.receivedFrames();
+    QVERIFY(frames.size() >= 3);
+    QCOMPARE(frames[0].at(2), char(0x41)); // GetPar 1
+    QCOMPARE(frames[1].at(2), char(0x41)); // GetPar 3
+    QCOMPARE(frames[2].at(2), char(0x40)); // GetVal
+}
+
+void PortLossTest::operatorsStopWhileAwayIsKept_data()
+{
+    QTest::addColumn<QByteArray>("button");
+    QTest::newRow("Стоп") << QByteArray("BitBtn2");
+    QTest::newRow("Параметры") << QByteArray("ToolButton2");
+}
+
+void PortLossTest::operatorsStopWhileAwayIsKept()
+{
+    QFETCH(QByteArray, button);
+    WindowFixture fixture(kProtocolNative);
+    const QString link = fixture.simulator.portPath();
+    startReadings(fixture);
+    fixture.simulator.close();
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.boxes.contains(PortTexts::kReadFailed + QLatin1Char(' ')),
+                             kNoticedWithinMs);
+
+    fixture.click(button.constData());
+    fixture.simulator.clearReceived();
+    QVERIFY(fixture.simulator.start(link));
+    auto *port = fixture.window->findChild<SerialPort *>(QStringLiteral("ComPort"));
+    QTRY_VERIFY_WITH_TIMEOUT(port->isOpen(), kResumedWithinMs + 2000);
+    QTest::qWait(1000);
+    QCOMPARE(fixture.simulator.receivedFrames().size(), 0);
+    QCOMPARE(litSegments(fixture), 0);
+    // The port itself is back for whatever the operator does next.
+    fixture.click("BitBtn9");
+    QTRY_COMPARE(fixture.status(), QStringLiteral("Операция выполнена успешно"));
+}
+
+QTEST_MAIN(PortLossTest)
+#include "tst_portloss.moc"
