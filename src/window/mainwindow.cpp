@@ -148,6 +148,8 @@ void Tz::FormActivate()
     // The check does not need the port, so a port that failed to open does not stop it.
     if (m_config.checkUpdatesAtStart)
         startUpdateCheck();
+    if (const auto notice = foreignConfigNotice(m_configPath))
+        ShowError(*notice);
 }
 
 void Tz::openPort()
