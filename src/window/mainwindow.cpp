@@ -318,9 +318,12 @@ void Tz::BitBtn23Click()
 void Tz::closeEvent(QCloseEvent *event)
 {
     m_statusTimer.stop();
+    m_update->stop();
     if (m_engine)
         m_engine->shutdown();
     saveConfig();
+    // Free for a restarted program at once, not only once everything here has been torn down.
+    m_port->Close();
     event->accept();
 }
 
