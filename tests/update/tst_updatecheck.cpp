@@ -1,5 +1,6 @@
 #include "localhttpserver.h"
 #include "modalresponder.h"
+#include "silentport.h"
 #include "updateservice.h"
 #include "versionrows.h"
 
@@ -305,7 +306,8 @@ void tst_UpdateCheck::transferPastItsLimitIsCut_data()
     };
     // The installer carries a valid signature, were it read in full.
     const auto installer = [this](qint64 size, int dripMs = 0, bool announced = true) {
-        return Serve([=, this](LocalHttpServer &server, const QString &pagePath, const QString &path) {
+        return Serve([=, this](LocalHttpServer &server, const QString &pagePath,
+                               const QString &path) {
             server.setRoute(pagePath, kNewerPage.toUtf8());
             server.setGeneratedRoute(path, {size, dripMs, announced, {}});
             server.setRoute(path + ".sig", m_keys.sign(QByteArray(std::max<qint64>(size, 0), '7')));
@@ -439,38 +441,41 @@ void tst_UpdateCheck::mainThreadServesTimersWhileTheServerIsSlow()
 
 void tst_UpdateCheck::stopEndsTheWorkerAtOnce_data()
 {
-    QTest::addColumn<QString>("vendorHost");
     QTest::addColumn<Serve>("serve");
+    QTest::addColumn<bool>("silentWebPort");
 
-    const QString local = QStringLiteral("127.0.0.1");
     QTest::newRow("page that never comes")
-        << local << Serve([](LocalHttpServer &server, const QString &page, const QString &) {
+        << Serve([](LocalHttpServer &server, const QString &page, const QString &) {
                server.setRoute(page, kNewerPage.toUtf8(), 60000);
-           });
-    QTest::newRow("endless page") << local
-                                  << Serve([](LocalHttpServer &server, const QString &page,
+           })
+        << false;
+    QTest::newRow("endless page") << Serve([](LocalHttpServer &server, const QString &page,
                                               const QString &) {
-                                         server.setGeneratedRoute(page, {});
-                                     });
+        server.setGeneratedRoute(page, {});
+    }) << false;
     QTest::newRow("dripping page")
-        << local << Serve([](LocalHttpServer &server, const QString &page, const QString &) {
+        << Serve([](LocalHttpServer &server, const QString &page, const QString &) {
                server.setGeneratedRoute(page, {-1, 100, true, {}});
-           });
-    // Documentation addresses: nothing answers there, if the echo leaves the machine at all.
-    QTest::newRow("vendor host that does not answer")
-        << "192.0.2.1" << Serve([](LocalHttpServer &, const QString &, const QString &) {});
+           })
+        << false;
+    // The echo connects to the web port where ICMP is not allowed; the page request goes there.
+    QTest::newRow("web port that does not answer")
+        << Serve([](LocalHttpServer &, const QString &, const QString &) {}) << true;
 }
 
 void tst_UpdateCheck::stopEndsTheWorkerAtOnce()
 {
-    QFETCH(QString, vendorHost);
     QFETCH(Serve, serve);
+    QFETCH(bool, silentWebPort);
+    const SilentPort silent;
+    if (silentWebPort)
+        m_settings.vendorWebHost = QStringLiteral("http://127.0.0.1:%1").arg(silent.port());
     serve(*m_server, pathOf(m_settings.pageUrl()), pathOf(m_settings.installerUrl()));
-    startCheck(vendorHost);
-    if (vendorHost == "127.0.0.1")
-        QTRY_VERIFY_WITH_TIMEOUT(!m_server->requests().isEmpty(), 30000);
-    else
+    startCheck();
+    if (silentWebPort)
         QTest::qWait(500);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(!m_server->requests().isEmpty(), 30000);
 
     QElapsedTimer clock;
     clock.start();

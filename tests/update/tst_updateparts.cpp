@@ -10,12 +10,12 @@
 
 #include <QCheckBox>
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
