@@ -207,8 +207,11 @@ qsizetype ProfileFile::appendSection(QByteArrayView section)
 
 void ProfileFile::insertLine(qsizetype at, const QByteArray &text)
 {
-    // A line added behind an unterminated last line must not run on from it.
-    if (at > 0 && m_lines.at(at - 1).end.isEmpty())
-        m_lines[at - 1].end = m_lineEnd;
+    // A line added behind an unterminated last line must not run on from it, and a carriage
+    // return that line ends with must stay its own, not become part of a line end.
+    if (at > 0 && m_lines.at(at - 1).end.isEmpty()) {
+        Line &last = m_lines[at - 1];
+        last.end = last.text.endsWith('\r') ? QByteArray("\r\n") : m_lineEnd;
+    }
     m_lines.insert(at, {text, m_lineEnd});
 }

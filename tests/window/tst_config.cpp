@@ -250,6 +250,11 @@ void TestConfig::saveChangesOnlyTheValuesThatDiffer_data()
         << "[form]\nleft=0\ntop=0\n[Port]\n" + kDefaultPort + "[Update]\nUpdate=1"
         << "[form]\nleft=0\ntop=0\n[Port]\n" +
                QByteArray(kDefaultPort).replace("Baud=3", "Baud=6") + "[Update]\nUpdate=1";
+    QTest::newRow("carriage return ending an unterminated last line")
+        << "[form]\nleft=0\ntop=0\n[Port]\n" + kDefaultPort + "; y\r"
+        << "[form]\nleft=0\ntop=0\n[Port]\n" +
+               QByteArray(kDefaultPort).replace("Baud=3", "Baud=6") +
+               "; y\r\r\n\n[Update]\nUpdate=1\n";
     // The header shares its line with the comment: the file has no section of ours.
     QTest::newRow("lone carriage returns are no line ends")
         << QByteArray("; old\rmac\r[Port]\nBaud=1\n")
