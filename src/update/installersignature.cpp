@@ -5,7 +5,9 @@
 #include <sodium.h>
 
 namespace {
-bool parsePublicKey(const QString &hex, unsigned char (&key)[crypto_sign_PUBLICKEYBYTES])
+using PublicKey = unsigned char[crypto_sign_PUBLICKEYBYTES];
+
+bool parsePublicKey(const QString &hex, PublicKey &key)
 {
     const QByteArray text = hex.toLatin1();
     size_t length = 0;
@@ -17,20 +19,28 @@ bool parsePublicKey(const QString &hex, unsigned char (&key)[crypto_sign_PUBLICK
 }
 } // namespace
 
+bool isValidPublicKey(const QString &publicKeyHex)
+{
+    PublicKey key;
+    return parsePublicKey(publicKeyHex, key);
+}
+
 bool verifyInstallerSignature(const QString &filePath, const QByteArray &signature,
                               const QString &publicKeyHex)
 {
-    unsigned char key[crypto_sign_PUBLICKEYBYTES];
+    PublicKey key;
     if (sodium_init() < 0 || signature.size() != crypto_sign_BYTES ||
         !parsePublicKey(publicKeyHex, key))
         return false;
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray content = file.readAll();
-    return file.error() == QFile::NoError &&
-           crypto_sign_verify_detached(
-               reinterpret_cast<const unsigned char *>(signature.constData()),
-               reinterpret_cast<const unsigned char *>(content.constData()), size_t(content.size()),
-               key) == 0;
+    // An empty file cannot be mapped; its signature is that of no bytes.
+    const qint64 size = file.size();
+    const uchar *content = size > 0 ? file.map(0, size) : nullptr;
+    if (size > 0 && !content)
+        return false;
+    return crypto_sign_verify_detached(
+               reinterpret_cast<const unsigned char *>(signature.constData()), content,
+               size_t(size), key) == 0;
 }

@@ -1,7 +1,11 @@
 #include "support.h"
 
+#include "workerwait.h"
+
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QHostInfo>
+#include <QSocketNotifier>
 #include <QTcpSocket>
 
 #include <optional>
@@ -9,7 +13,6 @@
 #ifdef Q_OS_LINUX
 #include <netinet/in.h>
 #include <netinet/ip_icmp.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
@@ -17,21 +20,24 @@
 namespace {
 
 #ifdef Q_OS_LINUX
-bool awaitEchoReply(int fd, int timeoutMs)
+bool awaitEchoReply(int fd, WorkerWait &wait)
 {
-    const QDeadlineTimer deadline(timeoutMs);
-    pollfd readable{fd, POLLIN, 0};
-    while (::poll(&readable, 1, int(deadline.remainingTime())) > 0) {
+    bool answered = false;
+    QEventLoop loop;
+    QSocketNotifier readable(qintptr(fd), QSocketNotifier::Read);
+    QObject::connect(&readable, &QSocketNotifier::activated, &loop, [&] {
         icmphdr reply{};
-        if (::recv(fd, &reply, sizeof reply, 0) >= ssize_t(sizeof reply) &&
-            reply.type == ICMP_ECHOREPLY)
-            return true;
-    }
-    return false;
+        answered = ::recv(fd, &reply, sizeof reply, MSG_DONTWAIT) >= ssize_t(sizeof reply) &&
+                   reply.type == ICMP_ECHOREPLY;
+        if (answered)
+            loop.quit();
+    });
+    wait.exec(loop, QDeadlineTimer(kEchoTimeoutMs));
+    return answered;
 }
 
 // Nothing when the system refuses an unprivileged ICMP socket (see net.ipv4.ping_group_range).
-std::optional<bool> icmpEcho(const QHostAddress &address, int timeoutMs)
+std::optional<bool> icmpEcho(const QHostAddress &address, WorkerWait &wait)
 {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
     if (fd < 0)
@@ -46,42 +52,60 @@ std::optional<bool> icmpEcho(const QHostAddress &address, int timeoutMs)
     const bool sent =
         ::sendto(fd, &request, sizeof request, 0, reinterpret_cast<const sockaddr *>(&target),
                  sizeof target) == ssize_t(sizeof request);
-    const bool answered = sent && awaitEchoReply(fd, timeoutMs);
+    const bool answered = sent && awaitEchoReply(fd, wait);
     ::close(fd);
     return answered;
 }
 #else
-std::optional<bool> icmpEcho(const QHostAddress &, int)
+std::optional<bool> icmpEcho(const QHostAddress &, WorkerWait &)
 {
     return std::nullopt;
 }
 #endif
 
-bool tcpConnects(const QHostAddress &address, quint16 port, int timeoutMs)
+bool tcpConnects(const QHostAddress &address, quint16 port, WorkerWait &wait)
 {
+    QEventLoop loop;
     QTcpSocket socket;
+    QObject::connect(&socket, &QTcpSocket::connected, &loop, &QEventLoop::quit);
+    QObject::connect(&socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
     socket.connectToHost(address, port);
-    return socket.waitForConnected(timeoutMs);
+    if (socket.state() != QAbstractSocket::UnconnectedState &&
+        socket.state() != QAbstractSocket::ConnectedState)
+        wait.exec(loop, QDeadlineTimer(kEchoTimeoutMs));
+    return socket.state() == QAbstractSocket::ConnectedState;
 }
 
 } // namespace
 
-QHostAddress ResolveHostIPv4(const QString &hostName)
+QHostAddress ResolveHostIPv4(const QString &hostName, WorkerWait &wait)
 {
-    const QList<QHostAddress> addresses = QHostInfo::fromName(hostName).addresses();
-    for (const QHostAddress &address : addresses) {
-        if (address.protocol() == QAbstractSocket::IPv4Protocol)
-            return address;
-    }
-    return QHostAddress(QHostAddress::AnyIPv4);
+    QHostAddress found(QHostAddress::AnyIPv4);
+    bool resolved = false;
+    QEventLoop loop;
+    // The loop is the receiver: a result that comes after a stop is dropped with it.
+    const int lookup = QHostInfo::lookupHost(hostName, &loop, [&](const QHostInfo &info) {
+        const QList<QHostAddress> addresses = info.addresses();
+        for (const QHostAddress &address : addresses) {
+            if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+                found = address;
+                break;
+            }
+        }
+        resolved = true;
+        loop.quit();
+    });
+    if (!resolved && wait.exec(loop) != WorkerWait::kDone)
+        QHostInfo::abortHostLookup(lookup);
+    return found;
 }
 
-bool PingHost(const QString &hostName, quint16 tcpPort)
+bool PingHost(const QString &hostName, quint16 tcpPort, WorkerWait &wait)
 {
-    const QHostAddress address = ResolveHostIPv4(hostName);
+    const QHostAddress address = ResolveHostIPv4(hostName, wait);
     if (address == QHostAddress(QHostAddress::AnyIPv4))
         return false;
-    if (const std::optional<bool> echoed = icmpEcho(address, kEchoTimeoutMs))
+    if (const std::optional<bool> echoed = icmpEcho(address, wait))
         return *echoed;
-    return tcpConnects(address, tcpPort, kEchoTimeoutMs);
+    return tcpConnects(address, tcpPort, wait);
 }

@@ -5,16 +5,20 @@
 #include "support.h"
 #include "updateshared.h"
 #include "updatesteps.h"
+#include "updatetexts.h"
 #include "versionscan.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QUrl>
 
 namespace {
 const QString kInstallerFileName = QStringLiteral("Update.exe");
 const QString kSignatureSuffix = QStringLiteral(".sig");
+const QString kPartialSuffix = QStringLiteral(".part");
 
 QString installerPath()
 {
@@ -32,10 +36,11 @@ quint16 webPort(const QString &webHost)
 } // namespace
 
 TThreadUpdate::TThreadUpdate(UpdateShared &shared, const UpdateSettings &settings,
-                             UpdateSteps &steps, QObject *parent)
+                             const UpdateLimits &limits, UpdateSteps &steps, QObject *parent)
     : QThread(parent)
     , m_shared(shared)
     , m_settings(settings)
+    , m_limits(limits)
     , m_steps(steps)
 {
     m_shared.setUpdateStatusText({});
@@ -44,8 +49,7 @@ TThreadUpdate::TThreadUpdate(UpdateShared &shared, const UpdateSettings &setting
 
 void TThreadUpdate::run()
 {
-    HttpClient http;
-    connect(&m_shared, &UpdateShared::stopRequested, &http, &HttpClient::abort);
+    HttpClient http(m_shared.networkWait());
     for (bool running = true; running;) {
         switch (m_shared.waitForRequest()) {
         case UpdateShared::kCheck:
@@ -62,11 +66,16 @@ void TThreadUpdate::run()
 
 bool TThreadUpdate::check(HttpClient &http)
 {
+    // Nothing downloaded could ever be verified against a broken key: nothing is offered.
+    if (!isValidPublicKey(m_settings.publicKeyHex)) {
+        m_shared.setUpdateState(UpdateShared::kIdle);
+        return endWithNotice(UpdateTexts::kInvalidPublicKey);
+    }
     if (!vendorAnswers()) {
         m_shared.setUpdateState(UpdateShared::kIdle);
         return withStatusCleared(false);
     }
-    const QString page = http.FetchUrlText(m_shared.pageUrl);
+    const QString page = http.FetchUrlText(m_shared.pageUrl, m_limits.pageBytes, m_limits.pageTime);
     if (page.isEmpty())
         return withStatusCleared(false);
     m_shared.DownloadUrl = m_shared.installerUrl;
@@ -85,40 +94,64 @@ bool TThreadUpdate::check(HttpClient &http)
 bool TThreadUpdate::download(HttpClient &http)
 {
     const QString path = installerPath();
-    const bool fetched = fetchInstaller(http, path);
-    m_shared.setUpdateState(UpdateShared::kIdle);
-    if (fetched && signatureValid(http, path))
-        return m_shared.runOnMainThread([this, &path] { m_steps.finishUpdate(path); });
-
+    // An earlier download is never the one started.
     QFile::remove(path);
-    const bool reported = m_shared.runOnMainThread([this] { m_steps.reportDownloadFailed(); });
-    return withStatusCleared(reported);
+    const std::optional<QByteArray> signature = fetchVerifiedInstaller(http, path);
+    m_shared.setUpdateState(UpdateShared::kIdle);
+    if (!signature)
+        return reportFailedDownload(path);
+    if (!m_shared.runOnMainThread([this] { m_steps.reportDownloadDone(); }))
+        return false;
+    // The message may have stayed open for long: only a file that still carries the verified
+    // signature is started.
+    if (!verifyInstallerSignature(path, *signature, m_settings.publicKeyHex))
+        return reportFailedDownload(path);
+    return m_shared.runOnMainThread([this, &path] { m_steps.startInstaller(path); });
 }
 
 bool TThreadUpdate::vendorAnswers() const
 {
     const quint16 port = webPort(m_settings.vendorWebHost);
-    for (int attempt = 0; attempt < kPingAttempts && !m_shared.isStopRequested(); ++attempt) {
-        if (PingHost(m_settings.vendorHost, port))
+    WorkerWait &wait = m_shared.networkWait();
+    for (int attempt = 0; attempt < kPingAttempts && !wait.isStopped(); ++attempt) {
+        if (PingHost(m_settings.vendorHost, port, wait))
             return true;
     }
     return false;
 }
 
-bool TThreadUpdate::fetchInstaller(HttpClient &http, const QString &path) const
+std::optional<QByteArray> TThreadUpdate::fetchVerifiedInstaller(HttpClient &http,
+                                                                const QString &path) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const bool downloaded = http.download(m_shared.DownloadUrl, file);
-    file.close();
-    return downloaded && file.error() == QFile::NoError;
+    // Streamed into a file of its own, which goes again unless it turns out to be the installer.
+    QTemporaryFile partial(path + kPartialSuffix);
+    const auto timeFor = [this](qint64 size) { return m_limits.installerTime(size); };
+    if (!partial.open() ||
+        !http.download(m_shared.DownloadUrl, partial, m_limits.installerBytes, timeFor) ||
+        !partial.flush())
+        return std::nullopt;
+    const QByteArray signature = http.fetchBytes(m_shared.DownloadUrl + kSignatureSuffix,
+                                                 m_limits.signatureBytes, m_limits.pageTime);
+    if (!verifyInstallerSignature(partial.fileName(), signature, m_settings.publicKeyHex) ||
+        !partial.rename(path))
+        return std::nullopt;
+    partial.setAutoRemove(false);
+    return signature;
 }
 
-bool TThreadUpdate::signatureValid(HttpClient &http, const QString &path) const
+bool TThreadUpdate::reportFailedDownload(const QString &path)
 {
-    const QByteArray signature = http.fetchBytes(m_shared.DownloadUrl + kSignatureSuffix);
-    return verifyInstallerSignature(path, signature, m_settings.publicKeyHex);
+    QFile::remove(path);
+    const bool reported = m_shared.runOnMainThread([this] { m_steps.reportDownloadFailed(); });
+    return withStatusCleared(reported);
+}
+
+bool TThreadUpdate::endWithNotice(const QString &text)
+{
+    m_shared.setUpdateStatusText(text);
+    QEventLoop nothing;
+    m_shared.networkWait().exec(nothing, QDeadlineTimer(kNoticeMs));
+    return withStatusCleared(false);
 }
 
 bool TThreadUpdate::withStatusCleared(bool keepRunning)

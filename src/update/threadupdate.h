@@ -1,8 +1,12 @@
 #pragma once
 
+#include "updatelimits.h"
 #include "updatesettings.h"
 
+#include <QByteArray>
 #include <QThread>
+
+#include <optional>
 
 class HttpClient;
 class UpdateShared;
@@ -17,9 +21,11 @@ class TThreadUpdate : public QThread
 
 public:
     static constexpr int kPingAttempts = 3;
+    // How long the status line tells of a check that could not run.
+    static constexpr int kNoticeMs = 10000;
 
-    TThreadUpdate(UpdateShared &shared, const UpdateSettings &settings, UpdateSteps &steps,
-                  QObject *parent = nullptr);
+    TThreadUpdate(UpdateShared &shared, const UpdateSettings &settings, const UpdateLimits &limits,
+                  UpdateSteps &steps, QObject *parent = nullptr);
 
 protected:
     void run() override;
@@ -30,11 +36,14 @@ private:
     bool download(HttpClient &http);
 
     bool vendorAnswers() const;
-    bool fetchInstaller(HttpClient &http, const QString &path) const;
-    bool signatureValid(HttpClient &http, const QString &path) const;
+    // The installer's signature once the file at path is the verified installer.
+    std::optional<QByteArray> fetchVerifiedInstaller(HttpClient &http, const QString &path) const;
+    bool reportFailedDownload(const QString &path);
+    bool endWithNotice(const QString &text);
     bool withStatusCleared(bool keepRunning);
 
     UpdateShared &m_shared;
     const UpdateSettings m_settings;
+    const UpdateLimits m_limits;
     UpdateSteps &m_steps;
 };

@@ -6,17 +6,24 @@
 
 #include <QMessageBox>
 
-UpdateService::UpdateService(const UpdateSettings &settings, QObject *parent)
+UpdateService::UpdateService(const UpdateSettings &settings, const UpdateLimits &limits,
+                             QObject *parent)
     : QObject(parent)
     , m_settings(settings)
+    , m_limits(limits)
     , m_form(std::make_unique<TForm1>(m_shared))
 {}
 
 UpdateService::~UpdateService()
 {
-    m_shared.requestStop();
+    stop();
     if (m_worker)
         m_worker->wait();
+}
+
+void UpdateService::stop()
+{
+    m_shared.requestStop();
 }
 
 void UpdateService::StartUpdateCheck(const QString &productName, const QString &currentVersion,
@@ -29,7 +36,7 @@ void UpdateService::StartUpdateCheck(const QString &productName, const QString &
     m_shared.pageUrl = pageUrl;
     m_shared.installerUrl = installerUrl;
     UpdateSteps &steps = *this;
-    m_worker = std::make_unique<TThreadUpdate>(m_shared, m_settings, steps);
+    m_worker = std::make_unique<TThreadUpdate>(m_shared, m_settings, m_limits, steps);
     m_worker->start();
     m_shared.DontShowAgain = false;
     m_shared.setUpdateStatusText(UpdateTexts::kChecking);
@@ -53,12 +60,21 @@ void UpdateService::setProcessHooks(ProcessHooks hooks)
 
 void UpdateService::offerUpdate()
 {
-    m_form->exec();
+    if (m_form->exec() != QDialog::Accepted || m_hooks.installerRuns)
+        return;
+    // The worker waits for this step, so the download request it would find is taken back here.
+    m_shared.setUpdateState(UpdateShared::kIdle);
+    m_shared.setUpdateStatusText({});
+    m_hooks.openPage(QUrl(m_shared.pageUrl));
 }
 
-void UpdateService::finishUpdate(const QString &installerPath)
+void UpdateService::reportDownloadDone()
 {
     showMessage(UpdateTexts::kDownloadDone);
+}
+
+void UpdateService::startInstaller(const QString &installerPath)
+{
     m_hooks.startFile(installerPath);
     m_hooks.endProcess();
 }

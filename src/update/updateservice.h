@@ -1,5 +1,6 @@
 #pragma once
 
+#include "updatelimits.h"
 #include "updatesettings.h"
 #include "updateshared.h"
 #include "updatesteps.h"
@@ -15,9 +16,19 @@
 class TForm1;
 class TThreadUpdate;
 
-// The two steps by which a verified update leaves the program; tests put recorders in their place.
+// How a newer version reaches the operator; tests put recorders in place of the actions.
 struct ProcessHooks
 {
+    // Only Windows has an installer to start. Elsewhere "Скачать" opens the vendor's page, and
+    // nothing is downloaded.
+#ifdef Q_OS_WIN
+    bool installerRuns = true;
+#else
+    bool installerRuns = false;
+#endif
+    std::function<void(const QUrl &)> openPage = [](const QUrl &url) {
+        QDesktopServices::openUrl(url);
+    };
     std::function<void(const QString &)> startFile = [](const QString &path) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     };
@@ -26,19 +37,23 @@ struct ProcessHooks
 };
 
 // The update check of one run, owned by the main window. Creates the notification window hidden
-// at once; nothing runs and nothing is sent before StartUpdateCheck. The worker is told to stop
-// and joined when this object goes.
+// at once; nothing runs and nothing is sent before StartUpdateCheck. The worker is stopped and
+// joined when this object goes.
 class UpdateService : public QObject, private UpdateSteps
 {
     Q_OBJECT
 
 public:
-    explicit UpdateService(const UpdateSettings &settings, QObject *parent = nullptr);
+    explicit UpdateService(const UpdateSettings &settings, const UpdateLimits &limits = {},
+                           QObject *parent = nullptr);
     ~UpdateService() override;
 
     // Starts the background check; only the first call of a run counts.
     void StartUpdateCheck(const QString &productName, const QString &currentVersion,
                           const QString &pageUrl, const QString &installerUrl);
+    // Ends the check at once, network waits included, without waiting for the worker: at close
+    // the program need not wait for a vendor site that does not answer.
+    void stop();
 
     // The progress text for the status line; empty when there is nothing to show. Thread-safe.
     QString UpdateStatusText() const;
@@ -49,11 +64,13 @@ public:
 
 private:
     void offerUpdate() override;
-    void finishUpdate(const QString &installerPath) override;
+    void reportDownloadDone() override;
+    void startInstaller(const QString &installerPath) override;
     void reportDownloadFailed() override;
     void showMessage(const QString &text);
 
     const UpdateSettings m_settings;
+    const UpdateLimits m_limits;
     UpdateShared m_shared;
     std::unique_ptr<TForm1> m_form;
     std::unique_ptr<TThreadUpdate> m_worker;

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// Where the update check looks and whose signature a downloaded installer must carry. Kept in
-// setup.cfg under "Update" so that a new host or key needs no new build.
+// Where the update check looks and whose signature a downloaded installer must carry. A setup.cfg
+// may override them under "Update" (a test site, a moved host); otherwise the build's values hold.
 struct UpdateSettings
 {
     // Must answer an echo before the downloads page is fetched.
@@ -14,6 +14,8 @@ struct UpdateSettings
     // verify against it.
     QString publicKeyHex =
         QStringLiteral("ed2a230d13f74381899586db3d75243b69cfd43038be5e1afeaf12d1d9632764");
+
+    bool operator==(const UpdateSettings &) const = default;
 
     QString pageUrl() const { return vendorWebHost + QStringLiteral("/sluzhebnye-programmy"); }
     QString installerUrl() const

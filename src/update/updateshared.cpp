@@ -2,8 +2,6 @@
 
 #include <QMutexLocker>
 
-#include <memory>
-
 UpdateShared::UpdateShared(QObject *parent)
     : QObject(parent)
 {}
@@ -30,34 +28,19 @@ void UpdateShared::setUpdateState(uint8_t state)
 
 uint8_t UpdateShared::waitForRequest()
 {
-    const bool requested = waitUntil([this] {
+    QMutexLocker lock(&m_wakeMutex);
+    const auto requested = [this] {
         const uint8_t state = m_state.load();
         return state == kCheck || state == kDownload;
-    });
-    return requested ? m_state.load() : uint8_t(kIdle);
+    };
+    while (!m_stop && !requested())
+        m_wake.wait(&m_wakeMutex);
+    return m_stop ? uint8_t(kIdle) : m_state.load();
 }
 
-bool UpdateShared::runOnMainThread(const std::function<void()> &step)
+bool UpdateShared::runOnMainThread(std::function<void()> step)
 {
-    if (isStopRequested())
-        return false;
-    auto done = std::make_shared<bool>(false); // guarded by m_wakeMutex
-    QMetaObject::invokeMethod(
-        this,
-        [this, step, done] {
-            step();
-            QMutexLocker lock(&m_wakeMutex);
-            *done = true;
-            m_wake.wakeAll();
-        },
-        Qt::QueuedConnection);
-    return waitUntil([done] { return *done; });
-}
-
-bool UpdateShared::isStopRequested() const
-{
-    QMutexLocker lock(&m_wakeMutex);
-    return m_stop;
+    return m_mainThread.call(std::move(step));
 }
 
 void UpdateShared::requestStop()
@@ -67,13 +50,6 @@ void UpdateShared::requestStop()
         m_stop = true;
         m_wake.wakeAll();
     }
-    emit stopRequested();
-}
-
-bool UpdateShared::waitUntil(const std::function<bool()> &ready)
-{
-    QMutexLocker lock(&m_wakeMutex);
-    while (!m_stop && !ready())
-        m_wake.wait(&m_wakeMutex);
-    return !m_stop;
+    m_mainThread.cancel();
+    m_networkWait.stop();
 }

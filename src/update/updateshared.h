@@ -1,5 +1,8 @@
 #pragma once
 
+#include "mainthreadcaller.h"
+#include "workerwait.h"
+
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -43,24 +46,23 @@ public:
     // download and returns that request; returns kIdle once a stop has been requested.
     uint8_t waitForRequest();
     // Runs step on the main thread and waits until it has finished. False when a stop request
-    // came first; the owner is then going away and drops the step if it has not run yet.
-    bool runOnMainThread(const std::function<void()> &step);
-    bool isStopRequested() const;
+    // came before the step started; the step then never runs.
+    bool runOnMainThread(std::function<void()> step);
+    // The worker's network waits, which a stop request ends.
+    WorkerWait &networkWait() { return m_networkWait; }
 
-    // Owner side: ends every wait of the worker, now and later.
+    // Owner side (main thread): ends every wait of the worker, now and later.
     void requestStop();
 
-signals:
-    void stopRequested();
-
 private:
-    bool waitUntil(const std::function<bool()> &ready);
-
     mutable QMutex m_textMutex;
     QString m_statusText;
     std::atomic<uint8_t> m_state{kIdle};
 
-    mutable QMutex m_wakeMutex;
+    QMutex m_wakeMutex;
     QWaitCondition m_wake;
     bool m_stop = false;
+
+    MainThreadCaller m_mainThread{this};
+    WorkerWait m_networkWait;
 };

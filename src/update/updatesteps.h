@@ -10,7 +10,9 @@ public:
 
     // Shows the notification window modally.
     virtual void offerUpdate() = 0;
-    // Reports the finished download, starts the installer and ends the program.
-    virtual void finishUpdate(const QString &installerPath) = 0;
+    // Tells the operator that the download is complete and verified.
+    virtual void reportDownloadDone() = 0;
+    // Starts the installer and ends the program.
+    virtual void startInstaller(const QString &installerPath) = 0;
     virtual void reportDownloadFailed() = 0;
 };

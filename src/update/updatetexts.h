@@ -11,4 +11,7 @@ inline const QString kDownloading = QStringLiteral("Скачивание ");
 inline const QString kDownloadingGap = QStringLiteral("   ");
 inline const QString kDownloadDone = QStringLiteral("Загрузка завершена.");
 inline const QString kDownloadFailed = QStringLiteral("Не удалось загрузить обновление.");
+// The key that downloads are verified with (setup.cfg, "Update"/"PublicKey") is malformed.
+inline const QString kInvalidPublicKey =
+    QStringLiteral("Обновления не проверяются: неверный ключ подписи (PublicKey).");
 } // namespace UpdateTexts

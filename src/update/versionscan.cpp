@@ -8,10 +8,13 @@ std::optional<QString> scanVersion(const QString &productName, const QString &pa
     QString version;
     for (qsizetype i = at + productName.size() + 1; i < pageText.size() - 1; ++i) {
         const QChar c = pageText.at(i);
-        if (c.isDigit() || c == u'.')
+        if (c.isDigit() || c == u'.') {
+            if (version.size() == kMaxVersionLength)
+                return std::nullopt;
             version.append(c);
-        else if (!version.isEmpty())
+        } else if (!version.isEmpty()) {
             break;
+        }
     }
     return version;
 }

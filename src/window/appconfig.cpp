@@ -5,16 +5,23 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace {
 
-constexpr QStringView kForm = u"form";
-constexpr QStringView kPort = u"Port";
-constexpr QStringView kUpdate = u"Update";
+constexpr QByteArrayView kForm = "form";
+constexpr QByteArrayView kPort = "Port";
+constexpr QByteArrayView kUpdate = "Update";
 
 constexpr int kProtocolModes = 2;
+// Far beyond any configuration; a bigger file is something else under this name.
+constexpr qint64 kMaxConfigBytes = 1024 * 1024;
 
 std::optional<int> within(std::optional<int> value, int count)
 {
@@ -27,24 +34,60 @@ QString textOr(std::optional<QString> value, const QString &fallback)
     return value && !value->isEmpty() ? *value : fallback;
 }
 
-QString saveError(const QString &path, const QString &reason)
+// Something under the name that is no configuration file: a folder, a pipe, a device, or a
+// file far too big for one. A name that cannot be looked at does not count: opening it tells why.
+bool isForeign(const QString &path)
 {
-    return WindowTexts::kConfigSaveFailed.arg(QDir::toNativeSeparators(path), reason);
+#ifdef Q_OS_UNIX
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return false;
+    return !S_ISREG(status.st_mode) || status.st_size > kMaxConfigBytes;
+#else
+    const QFileInfo info(path);
+    return info.exists() && (!info.isFile() || info.size() > kMaxConfigBytes);
+#endif
 }
 
+// Qt's own reasons are English; the operator gets one of these.
+QString saveFailureReason(const QFileDevice &device, const QFileInfo &target)
+{
+    if (!target.dir().exists())
+        return WindowTexts::kNoConfigFolder;
+    if (target.isDir())
+        return WindowTexts::kConfigIsFolder;
+    switch (device.error()) {
+    case QFileDevice::ReadError:
+        return WindowTexts::kConfigUnreadable;
+    case QFileDevice::WriteError:
+    case QFileDevice::ResizeError:
+        return WindowTexts::kConfigWriteFailed;
+    case QFileDevice::OpenError:
+    case QFileDevice::PermissionsError:
+        return WindowTexts::kConfigNoAccess;
+    default:
+        return WindowTexts::kConfigFileSystemError;
+    }
+}
+
+QString saveError(const QFileDevice &device, const QString &path)
+{
+    return WindowTexts::kConfigSaveFailed.arg(QDir::toNativeSeparators(path),
+                                              saveFailureReason(device, QFileInfo(path)));
+}
+
+// The update settings are never written: a file without them follows the build's values, so
+// that a later build with a new host or key reaches existing installations.
 void writeValues(const AppConfig &config, ProfileFile &file)
 {
-    file.setInt(kForm, u"left", config.left);
-    file.setInt(kForm, u"top", config.top);
-    file.setValue(kPort, u"Port", config.portName);
-    file.setInt(kPort, u"Baud", config.baudIndex);
-    file.setInt(kPort, u"Pause", config.pollPause);
-    file.setInt(kPort, u"prot", config.protocolMode);
-    file.setBool(kPort, u"SP", config.spFlag);
-    file.setBool(kUpdate, u"Update", config.checkUpdatesAtStart);
-    file.setValue(kUpdate, u"VendorHost", config.update.vendorHost);
-    file.setValue(kUpdate, u"VendorWebHost", config.update.vendorWebHost);
-    file.setValue(kUpdate, u"PublicKey", config.update.publicKeyHex);
+    file.setInt(kForm, "left", config.left);
+    file.setInt(kForm, "top", config.top);
+    file.setValue(kPort, "Port", config.portName);
+    file.setInt(kPort, "Baud", config.baudIndex);
+    file.setInt(kPort, "Pause", config.pollPause);
+    file.setInt(kPort, "prot", config.protocolMode);
+    file.setBool(kPort, "SP", config.spFlag);
+    file.setBool(kUpdate, "Update", config.checkUpdatesAtStart);
 }
 
 } // namespace
@@ -76,47 +119,80 @@ QString configFilePath()
     return configFolder() + QStringLiteral("setup.cfg");
 }
 
-AppConfig loadConfig(const QString &path, const QString &defaultPort)
+AppConfig configFromText(const QByteArray &text, const QString &defaultPort)
 {
-    QFile source(path);
-    const ProfileFile file(source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray());
+    const ProfileFile file(text);
     AppConfig config;
     config.portName = defaultPort;
-    config.left = file.intValue(kForm, u"left").value_or(config.left);
-    config.top = file.intValue(kForm, u"top").value_or(config.top);
-    config.portName = textOr(file.value(kPort, u"Port"), config.portName);
+    config.left = file.intValue(kForm, "left").value_or(config.left);
+    config.top = file.intValue(kForm, "top").value_or(config.top);
+    config.portName = textOr(file.value(kPort, "Port"), config.portName);
     config.baudIndex =
-        within(file.intValue(kPort, u"Baud"), kLineSpeeds.size()).value_or(config.baudIndex);
-    config.pollPause = file.intValue(kPort, u"Pause").value_or(config.pollPause);
+        within(file.intValue(kPort, "Baud"), kLineSpeeds.size()).value_or(config.baudIndex);
+    config.pollPause = file.intValue(kPort, "Pause").value_or(config.pollPause);
     config.protocolMode = static_cast<std::uint8_t>(
-        within(file.intValue(kPort, u"prot"), kProtocolModes).value_or(config.protocolMode));
-    config.spFlag = file.boolValue(kPort, u"SP").value_or(config.spFlag);
+        within(file.intValue(kPort, "prot"), kProtocolModes).value_or(config.protocolMode));
+    config.spFlag = file.boolValue(kPort, "SP").value_or(config.spFlag);
     config.checkUpdatesAtStart =
-        file.boolValue(kUpdate, u"Update").value_or(config.checkUpdatesAtStart);
+        file.boolValue(kUpdate, "Update").value_or(config.checkUpdatesAtStart);
     UpdateSettings &update = config.update;
-    update.vendorHost = textOr(file.value(kUpdate, u"VendorHost"), update.vendorHost);
-    update.vendorWebHost = textOr(file.value(kUpdate, u"VendorWebHost"), update.vendorWebHost);
-    update.publicKeyHex = textOr(file.value(kUpdate, u"PublicKey"), update.publicKeyHex);
+    update.vendorHost = textOr(file.value(kUpdate, "VendorHost"), update.vendorHost);
+    update.vendorWebHost = textOr(file.value(kUpdate, "VendorWebHost"), update.vendorWebHost);
+    update.publicKeyHex = textOr(file.value(kUpdate, "PublicKey"), update.publicKeyHex);
     return config;
+}
+
+QByteArray configText(const AppConfig &config, const QByteArray &existing)
+{
+    ProfileFile file(existing);
+    writeValues(config, file);
+    return file.bytes();
+}
+
+std::optional<QString> foreignConfigNotice(const QString &path)
+{
+    if (!isForeign(path))
+        return std::nullopt;
+    return WindowTexts::kConfigNotAConfig.arg(QDir::toNativeSeparators(path));
+}
+
+AppConfig loadConfig(const QString &path, const QString &defaultPort)
+{
+    // Checked before opening: opening a FIFO would block the start.
+    if (isForeign(path))
+        return configFromText({}, defaultPort);
+    QFile source(path);
+    return configFromText(source.open(QIODevice::ReadOnly) ? source.read(kMaxConfigBytes)
+                                                           : QByteArray(),
+                          defaultPort);
 }
 
 std::optional<QString> saveConfig(const AppConfig &config, const QString &path)
 {
-    QFile existing(path);
-    ProfileFile file;
-    if (existing.exists()) {
+    // The operator was told at the start; such a file is never written over.
+    if (isForeign(path))
+        return std::nullopt;
+    QByteArray existing;
+    QFile source(path);
+    const bool exists = source.exists();
+    if (exists) {
         // Rewriting a file that could not be read would lose what else it holds.
-        if (!existing.open(QIODevice::ReadOnly))
-            return saveError(path, existing.errorString());
-        file = ProfileFile(existing.readAll());
+        if (!source.open(QIODevice::ReadOnly))
+            return saveError(source, path);
+        existing = source.read(kMaxConfigBytes);
+        if (source.error() != QFileDevice::NoError)
+            return saveError(source, path);
     }
-    writeValues(config, file);
+    const QByteArray text = configText(config, existing);
+    if (exists && text == existing)
+        return std::nullopt;
     QSaveFile target(path);
-    const QByteArray text = file.toUtf8();
+    // A writable file in a folder the user cannot write is saved in place.
+    target.setDirectWriteFallback(true);
     // The explicit flush matters: commit() does not notice a failed flush of the buffered text
     // and would rename a truncated file over the good one (QTBUG-75077).
     if (!target.open(QIODevice::WriteOnly) || target.write(text) != text.size() ||
         !target.flush() || !target.commit())
-        return saveError(path, target.errorString());
+        return saveError(target, path);
     return std::nullopt;
 }

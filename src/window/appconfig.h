@@ -30,6 +30,8 @@ struct AppConfig
     bool spFlag = true;
     bool checkUpdatesAtStart = true;
     UpdateSettings update;
+
+    bool operator==(const AppConfig &) const = default;
 };
 
 // The user's documents folder + "Pultimo/", created if missing; "Pultimo/" relative to the working
@@ -37,10 +39,23 @@ struct AppConfig
 QString configFolder();
 QString configFilePath();
 
-// A missing or unreadable file, and every missing or unusable value, give the defaults; the port
-// is `defaultPort` then (the machine's own choice where there is one).
+// The values a file's text gives; every missing or unusable value gives its default, the port
+// `defaultPort` (the machine's own choice where there is one).
+AppConfig configFromText(const QByteArray &text,
+                         const QString &defaultPort = AppConfig().portName);
+// The text of existing with config's values written into it. Values that read back the same
+// keep their lines as they are; nothing else in the text changes.
+QByteArray configText(const AppConfig &config, const QByteArray &existing);
+
+// What to tell the operator, once at the start, when the path holds something that is not a
+// configuration file (not a regular file, or far too big for one). Such a file is neither read
+// nor written.
+std::optional<QString> foreignConfigNotice(const QString &path);
+
+// A missing, unreadable or foreign file gives the defaults.
 AppConfig loadConfig(const QString &path, const QString &defaultPort = AppConfig().portName);
 
-// Replaces the file as a whole or not at all, keeping what else it holds. Returns the text to show
-// the operator when the save failed.
+// Replaces the file as a whole or not at all, keeping what else it holds; a file in a folder that
+// cannot be written is written in place. Returns the text to show the operator when the save
+// failed.
 [[nodiscard]] std::optional<QString> saveConfig(const AppConfig &config, const QString &path);

@@ -151,6 +151,8 @@ void Tz::FormActivate()
     // The check does not need the port, so a port that failed to open does not stop it.
     if (m_config.checkUpdatesAtStart)
         startUpdateCheck();
+    if (const auto notice = foreignConfigNotice(m_configPath))
+        ShowError(*notice);
 }
 
 void Tz::openPort()
@@ -325,9 +327,12 @@ void Tz::BitBtn23Click()
 void Tz::closeEvent(QCloseEvent *event)
 {
     m_statusTimer.stop();
+    m_update->stop();
     if (m_engine)
         m_engine->shutdown();
     saveConfig();
+    // Free for a restarted program at once, not only once everything here has been torn down.
+    m_port->Close();
     event->accept();
 }
 

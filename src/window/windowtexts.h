@@ -4,9 +4,20 @@
 
 // What the operator window shows to the operator.
 namespace WindowTexts {
-// %1 the file, %2 the system's reason.
+// %1 the file, %2 one of the reasons below.
 inline const QString kConfigSaveFailed =
     QStringLiteral("Не удалось сохранить настройки в файл %1: %2");
+inline const QString kNoConfigFolder = QStringLiteral("папка не существует.");
+inline const QString kConfigIsFolder = QStringLiteral("на месте файла находится папка.");
+inline const QString kConfigUnreadable = QStringLiteral("файл не читается.");
+inline const QString kConfigWriteFailed =
+    QStringLiteral("ошибка записи (возможно, на диске нет места).");
+inline const QString kConfigNoAccess = QStringLiteral("нет доступа к файлу или папке.");
+inline const QString kConfigFileSystemError = QStringLiteral("ошибка файловой системы.");
+// %1 the file.
+inline const QString kConfigNotAConfig =
+    QStringLiteral("%1 не является файлом настроек: программа работает с настройками по "
+                   "умолчанию и не будет записывать этот файл.");
 // %1 the text the operator typed.
 inline const QString kNotAnInteger = QStringLiteral("\"%1\" не является целым числом");
 inline const QString kNotANumber = QStringLiteral("\"%1\" не является числом");

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QThread>
 
+#include <optional>
+
 class QTcpSocket;
 
 // A minimal HTTP/1.1 server on 127.0.0.1 with its own thread, so that it answers even while the
@@ -19,6 +21,17 @@ public:
 
     // delayMs: how long the server waits before it answers.
     void setRoute(const QString &path, const QByteArray &body, int delayMs = 0);
+    // A body made up as it is sent: start, then digits up to size bytes in all, or for ever when
+    // size < 0; as fast as the client takes it, or one digit every dripMs. Its length is
+    // announced when announced is set and the size is known.
+    struct Generated
+    {
+        qint64 size = -1;
+        int dripMs = 0;
+        bool announced = true;
+        QByteArray start;
+    };
+    void setGeneratedRoute(const QString &path, const Generated &body);
     void setRedirect(const QString &path, const QString &target);
 
     QString webHost() const; // "http://127.0.0.1:<port>"
@@ -34,9 +47,11 @@ private:
     {
         QByteArray response;
         int delayMs = 0;
+        std::optional<Generated> generated = std::nullopt;
     };
 
     void serve(QTcpSocket *socket);
+    static void sendGenerated(QTcpSocket *socket, const Generated &body);
     Route routeFor(const QByteArray &head);
 
     mutable QMutex m_mutex;

@@ -1,9 +1,11 @@
 #include "localhttpserver.h"
 #include "modalresponder.h"
+#include "silentport.h"
 #include "updateservice.h"
 #include "versionrows.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
@@ -19,6 +21,8 @@ const QString kDownloading = QStringLiteral("Скачивание Pultimo-485   
 const QString kDone = QStringLiteral("Загрузка завершена.");
 const QString kFailed = QStringLiteral("Не удалось загрузить обновление.");
 const QString kNewerPage = QStringLiteral("<td>Pultimo-485 4.15 (сервисная программа)</td>");
+// Small, so that a test moves little data; the real limit is far higher.
+constexpr qint64 kInstallerLimit = 1024 * 1024;
 
 struct KeyPair
 {
@@ -47,12 +51,27 @@ QString pathOf(const QString &url)
     return QUrl(url).path();
 }
 
+QString downloadFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
 QString installerFile()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
-        .filePath("Update.exe");
+    return QDir(downloadFolder()).filePath("Update.exe");
 }
+
+// What a download left behind: the installer and any partial file.
+QStringList downloadedFiles()
+{
+    return QDir(downloadFolder()).entryList(QDir::Files);
+}
+
+// How the vendor site misbehaves in a row: set on the server for the page and the installer.
+using Serve = std::function<void(LocalHttpServer &, const QString &page, const QString &installer)>;
 } // namespace
+
+Q_DECLARE_METATYPE(Serve)
 
 // The whole check against a local vendor site: the worker, the notification, the download and
 // its verification, with the modal windows answered by a ModalResponder and the start of the
@@ -71,20 +90,29 @@ private slots:
     void verifiedInstallerIsStartedAndTheProcessEnds();
     void rejectedInstallerIsDeletedAndNeverStarted_data();
     void rejectedInstallerIsDeletedAndNeverStarted();
+    void installerReplacedAfterVerificationIsNotStarted();
+    void withoutAnInstallerDownloadOpensTheVendorsPage();
+    void transferPastItsLimitIsCut_data();
+    void transferPastItsLimitIsCut();
+    void malformedKeyEndsTheCheckBeforeAnyRequest_data();
+    void malformedKeyEndsTheCheckBeforeAnyRequest();
     void cancelDownloadsNothing();
     void unreachableVendorHostEndsQuietly();
     void nothingRunsBeforeTheCheckIsStarted();
     void mainThreadServesTimersWhileTheServerIsSlow();
-    void stopsMidRequestWhenDestroyed();
+    void stopEndsTheWorkerAtOnce_data();
+    void stopEndsTheWorkerAtOnce();
 
 private:
-    void startCheck(const QString &vendorHost = QStringLiteral("127.0.0.1"));
+    void startCheck(const QString &vendorHost = QStringLiteral("127.0.0.1"),
+                    bool installerRuns = true);
     void waitUntilQuiet();
     void waitForDownloadOutcome();
     void serveInstaller(const QByteArray &installer, const QByteArray &signature);
 
     KeyPair m_keys;
     UpdateSettings m_settings;
+    UpdateLimits m_limits;
     std::unique_ptr<LocalHttpServer> m_server;
     std::unique_ptr<UpdateService> m_service;
     QStringList m_log;
@@ -101,8 +129,9 @@ void tst_UpdateCheck::init()
     m_server = std::make_unique<LocalHttpServer>();
     m_settings.vendorWebHost = m_server->webHost();
     m_settings.publicKeyHex = m_keys.publicKeyHex();
+    m_limits = UpdateLimits();
     m_log.clear();
-    QFile::remove(installerFile());
+    QDir(downloadFolder()).removeRecursively();
 }
 
 void tst_UpdateCheck::cleanup()
@@ -111,12 +140,16 @@ void tst_UpdateCheck::cleanup()
     m_server.reset();
 }
 
-void tst_UpdateCheck::startCheck(const QString &vendorHost)
+void tst_UpdateCheck::startCheck(const QString &vendorHost, bool installerRuns)
 {
     m_settings.vendorHost = vendorHost;
-    m_service = std::make_unique<UpdateService>(m_settings);
-    m_service->setProcessHooks(
-        {[this](const QString &path) { m_log << "start " + path; }, [this] { m_log << "end"; }});
+    m_service = std::make_unique<UpdateService>(m_settings, m_limits);
+    ProcessHooks hooks;
+    hooks.installerRuns = installerRuns;
+    hooks.openPage = [this](const QUrl &url) { m_log << "open " + url.toString(); };
+    hooks.startFile = [this](const QString &path) { m_log << "start " + path; };
+    hooks.endProcess = [this] { m_log << "end"; };
+    m_service->setProcessHooks(hooks);
     m_service->StartUpdateCheck(kProduct, kCurrentVersion, m_settings.pageUrl(),
                                 m_settings.installerUrl());
 }
@@ -144,7 +177,7 @@ void tst_UpdateCheck::serveInstaller(const QByteArray &installer, const QByteArr
 void tst_UpdateCheck::offersOnlyADifferentVersion()
 {
     QFETCH(QString, page);
-    QFETCH(bool, named);
+    QFETCH(bool, hasVersion);
     QFETCH(QString, found);
     m_server->setRoute(pathOf(m_settings.pageUrl()), page.toUtf8());
     startCheck();
@@ -156,12 +189,12 @@ void tst_UpdateCheck::offersOnlyADifferentVersion()
                                            ModalResponder::accept()});
     waitUntilQuiet();
 
-    const bool offered = named && found != kCurrentVersion;
+    const bool offered = hasVersion && found != kCurrentVersion;
     const QStringList expected =
         offered ? QStringList{"TForm1", "Скачивание Pultimo-485   " + found, kFailed}
                 : QStringList{};
     QCOMPARE(m_log, expected);
-    QVERIFY(!QFile::exists(installerFile()));
+    QCOMPARE(downloadedFiles(), QStringList());
 }
 
 void tst_UpdateCheck::verifiedInstallerIsStartedAndTheProcessEnds()
@@ -216,7 +249,137 @@ void tst_UpdateCheck::rejectedInstallerIsDeletedAndNeverStarted()
     waitUntilQuiet();
 
     QCOMPARE(m_log, QStringList({"TForm1", kFailed}));
-    QVERIFY(!QFile::exists(installerFile()));
+    QCOMPARE(downloadedFiles(), QStringList());
+}
+
+void tst_UpdateCheck::installerReplacedAfterVerificationIsNotStarted()
+{
+    const QByteArray installer = QByteArray("MZ installer ").repeated(1000);
+    m_server->setRoute(pathOf(m_settings.pageUrl()), kNewerPage.toUtf8());
+    serveInstaller(installer, m_keys.sign(installer));
+    startCheck();
+    // While "Загрузка завершена." is open, another program puts its own file in the place.
+    const auto replaceThenAccept = [](QWidget *box) {
+        QFile file(installerFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("MZ something else");
+        file.close();
+        ModalResponder::accept()(box);
+    };
+    const ModalResponder responder(
+        m_log, {ModalResponder::click("Button1"), replaceThenAccept, ModalResponder::accept()});
+
+    waitForDownloadOutcome();
+    waitUntilQuiet();
+
+    QCOMPARE(m_log, QStringList({"TForm1", kDone, kFailed}));
+    QCOMPARE(downloadedFiles(), QStringList());
+}
+
+void tst_UpdateCheck::withoutAnInstallerDownloadOpensTheVendorsPage()
+{
+    m_server->setRoute(pathOf(m_settings.pageUrl()), kNewerPage.toUtf8());
+    serveInstaller("MZ", m_keys.sign("MZ"));
+    startCheck(QStringLiteral("127.0.0.1"), false);
+    const ModalResponder responder(m_log, {ModalResponder::click("Button1")});
+
+    QTRY_VERIFY_WITH_TIMEOUT(m_log.size() == 2, 30000);
+    waitUntilQuiet();
+    QTest::qWait(300);
+
+    QCOMPARE(m_log, QStringList({"TForm1", "open " + m_settings.pageUrl()}));
+    QCOMPARE(m_server->requests(), QStringList({pathOf(m_settings.pageUrl())}));
+    QCOMPARE(downloadedFiles(), QStringList());
+}
+
+void tst_UpdateCheck::transferPastItsLimitIsCut_data()
+{
+    QTest::addColumn<Serve>("serve");
+    QTest::addColumn<QStringList>("log");
+
+    const UpdateLimits limits;
+    // A page that offers a newer version, were it read in full.
+    const auto page = [](qint64 size, int dripMs = 0) {
+        return Serve([=](LocalHttpServer &server, const QString &pagePath, const QString &) {
+            server.setGeneratedRoute(pagePath, {size, dripMs, true, kNewerPage.toUtf8()});
+        });
+    };
+    // The installer carries a valid signature, were it read in full.
+    const auto installer = [this](qint64 size, int dripMs = 0, bool announced = true) {
+        return Serve([=, this](LocalHttpServer &server, const QString &pagePath,
+                               const QString &path) {
+            server.setRoute(pagePath, kNewerPage.toUtf8());
+            server.setGeneratedRoute(path, {size, dripMs, announced, {}});
+            server.setRoute(path + ".sig", m_keys.sign(QByteArray(std::max<qint64>(size, 0), '7')));
+        });
+    };
+    const auto signature = [](qint64 size) {
+        return Serve([=](LocalHttpServer &server, const QString &pagePath, const QString &path) {
+            server.setRoute(pagePath, kNewerPage.toUtf8());
+            server.setRoute(path, "MZ");
+            server.setGeneratedRoute(path + ".sig", {size, 0, true, {}});
+        });
+    };
+    const QStringList quiet;
+    const QStringList failed = {"TForm1", kFailed};
+    QTest::newRow("page over its limit") << page(limits.pageBytes + 1) << quiet;
+    QTest::newRow("endless page") << page(-1) << quiet;
+    QTest::newRow("dripping page") << page(-1, 100) << quiet;
+    QTest::newRow("signature over its limit") << signature(limits.signatureBytes + 1) << failed;
+    QTest::newRow("endless signature") << signature(-1) << failed;
+    QTest::newRow("installer over its limit, announced")
+        << installer(kInstallerLimit + 1) << failed;
+    QTest::newRow("installer over its limit, not announced")
+        << installer(kInstallerLimit + 1, 0, false) << failed;
+    QTest::newRow("endless installer") << installer(-1) << failed;
+    QTest::newRow("dripping installer") << installer(1000, 100) << failed;
+}
+
+void tst_UpdateCheck::transferPastItsLimitIsCut()
+{
+    QFETCH(Serve, serve);
+    m_limits.installerBytes = kInstallerLimit;
+    // Short enough for a test, long enough for a loaded machine to move the data.
+    m_limits.pageTime = std::chrono::seconds(3);
+    m_limits.installerBytesPerSecond = kInstallerLimit;
+    serve(*m_server, pathOf(m_settings.pageUrl()), pathOf(m_settings.installerUrl()));
+    startCheck();
+    const ModalResponder responder(m_log,
+                                   {ModalResponder::click("Button1"), ModalResponder::accept()});
+
+    QTRY_VERIFY_WITH_TIMEOUT(!m_server->requests().isEmpty(), 30000);
+    waitUntilQuiet();
+    QTest::qWait(300);
+
+    QTEST(m_log, "log");
+    QCOMPARE(downloadedFiles(), QStringList());
+}
+
+void tst_UpdateCheck::malformedKeyEndsTheCheckBeforeAnyRequest_data()
+{
+    QTest::addColumn<QString>("key");
+
+    QTest::newRow("one digit short") << m_keys.publicKeyHex().chopped(1);
+    QTest::newRow("not hexadecimal") << m_keys.publicKeyHex().replace(0, 1, "g");
+    QTest::newRow("empty") << "";
+}
+
+void tst_UpdateCheck::malformedKeyEndsTheCheckBeforeAnyRequest()
+{
+    QFETCH(QString, key);
+    m_settings.publicKeyHex = key;
+    m_server->setRoute(pathOf(m_settings.pageUrl()), kNewerPage.toUtf8());
+    startCheck();
+    const ModalResponder responder(m_log, {});
+
+    QTRY_COMPARE_WITH_TIMEOUT(m_service->UpdateStatusText(),
+                              QStringLiteral("Обновления не проверяются: неверный ключ подписи "
+                                             "(PublicKey)."),
+                              30000);
+    QTest::qWait(300);
+
+    QVERIFY(m_server->requests().isEmpty());
+    QVERIFY(m_log.isEmpty());
 }
 
 void tst_UpdateCheck::cancelDownloadsNothing()
@@ -276,17 +439,50 @@ void tst_UpdateCheck::mainThreadServesTimersWhileTheServerIsSlow()
     QVERIFY2(ticks - ticksWhenAsked >= 3, qPrintable(QString::number(ticks - ticksWhenAsked)));
 }
 
-void tst_UpdateCheck::stopsMidRequestWhenDestroyed()
+void tst_UpdateCheck::stopEndsTheWorkerAtOnce_data()
 {
-    m_server->setRoute(pathOf(m_settings.pageUrl()), kNewerPage.toUtf8(), 60000);
+    QTest::addColumn<Serve>("serve");
+    QTest::addColumn<bool>("silentWebPort");
+
+    QTest::newRow("page that never comes")
+        << Serve([](LocalHttpServer &server, const QString &page, const QString &) {
+               server.setRoute(page, kNewerPage.toUtf8(), 60000);
+           })
+        << false;
+    QTest::newRow("endless page") << Serve([](LocalHttpServer &server, const QString &page,
+                                              const QString &) {
+        server.setGeneratedRoute(page, {});
+    }) << false;
+    QTest::newRow("dripping page")
+        << Serve([](LocalHttpServer &server, const QString &page, const QString &) {
+               server.setGeneratedRoute(page, {-1, 100, true, {}});
+           })
+        << false;
+    // The echo connects to the web port where ICMP is not allowed; the page request goes there.
+    QTest::newRow("web port that does not answer")
+        << Serve([](LocalHttpServer &, const QString &, const QString &) {}) << true;
+}
+
+void tst_UpdateCheck::stopEndsTheWorkerAtOnce()
+{
+    QFETCH(Serve, serve);
+    QFETCH(bool, silentWebPort);
+    const SilentPort silent;
+    if (silentWebPort)
+        m_settings.vendorWebHost = QStringLiteral("http://127.0.0.1:%1").arg(silent.port());
+    serve(*m_server, pathOf(m_settings.pageUrl()), pathOf(m_settings.installerUrl()));
     startCheck();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_server->requests().isEmpty(), 30000);
+    if (silentWebPort)
+        QTest::qWait(500);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(!m_server->requests().isEmpty(), 30000);
 
     QElapsedTimer clock;
     clock.start();
+    m_service->stop();
     m_service.reset();
-    // Well below the transfer time-out, which would end the request anyway.
-    QVERIFY(clock.elapsed() < 20000);
+    // Far below the echo's 5 s and the page's 30 s, which would end the wait anyway.
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
 }
 
 QTEST_MAIN(tst_UpdateCheck)

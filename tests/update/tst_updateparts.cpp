@@ -6,15 +6,22 @@
 #include "updateshared.h"
 #include "versionrows.h"
 #include "versionscan.h"
+#include "workerwait.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
+
+namespace {
+constexpr qint64 kLimit = 100 * 1024;
+} // namespace
 
 class tst_UpdateParts : public QObject
 {
@@ -30,6 +37,9 @@ private slots:
 
     void fetchUrlText_data();
     void fetchUrlText();
+    void fetchTakesAtMostItsLimit_data();
+    void fetchTakesAtMostItsLimit();
+    void stoppedWaitsEndAtOnce();
 
     void resolveHostIPv4_data();
     void resolveHostIPv4();
@@ -42,9 +52,9 @@ private slots:
 void tst_UpdateParts::scanVersionReadsBehindTheFirstName()
 {
     QFETCH(QString, page);
-    QFETCH(bool, named);
+    QFETCH(bool, hasVersion);
     QFETCH(QString, found);
-    QCOMPARE(scanVersion(kProduct, page), named ? std::optional(found) : std::nullopt);
+    QCOMPARE(scanVersion(kProduct, page), hasVersion ? std::optional(found) : std::nullopt);
 }
 
 using Action = std::function<void(TForm1 &)>;
@@ -121,9 +131,56 @@ void tst_UpdateParts::fetchUrlText()
     LocalHttpServer server;
     server.setRoute("/page", QStringLiteral("Служебные программы: Pultimo-485 4.15").toUtf8());
     server.setRedirect("/moved", server.webHost() + "/page");
-    HttpClient http;
+    WorkerWait wait;
+    HttpClient http(wait);
 
-    QTEST(http.FetchUrlText(server.webHost() + path), "text");
+    QTEST(http.FetchUrlText(server.webHost() + path, 1024, std::chrono::seconds(30)), "text");
+}
+
+void tst_UpdateParts::fetchTakesAtMostItsLimit_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("announced");
+    QTest::addColumn<bool>("fetched");
+
+    QTest::newRow("at the limit, announced") << kLimit << true << true;
+    QTest::newRow("at the limit, not announced") << kLimit << false << true;
+    QTest::newRow("one byte over, announced") << kLimit + 1 << true << false;
+    QTest::newRow("one byte over, not announced") << kLimit + 1 << false << false;
+}
+
+void tst_UpdateParts::fetchTakesAtMostItsLimit()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, announced);
+    LocalHttpServer server;
+    server.setGeneratedRoute("/body", {size, 0, announced, {}});
+    WorkerWait wait;
+    HttpClient http(wait);
+
+    const QByteArray body =
+        http.fetchBytes(server.webHost() + "/body", kLimit, std::chrono::seconds(30));
+
+    QTEST(body.size() == size, "fetched");
+}
+
+// A stop from the owner ends the network waits at once, later ones included.
+void tst_UpdateParts::stoppedWaitsEndAtOnce()
+{
+    LocalHttpServer server;
+    server.setRoute("/late", "too late", 60000);
+    WorkerWait wait;
+    HttpClient http(wait);
+    QTimer::singleShot(200, &wait, &WorkerWait::stop);
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(http.fetchBytes(server.webHost() + "/late", 1024, std::chrono::seconds(30)),
+             QByteArray());
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(ResolveHostIPv4("localhost", wait).toString(), QStringLiteral("0.0.0.0"));
+    QVERIFY(!PingHost("127.0.0.1", server.port(), wait));
+    QCOMPARE(server.requests(), QStringList{"/late"});
 }
 
 void tst_UpdateParts::resolveHostIPv4_data()
@@ -143,7 +200,8 @@ void tst_UpdateParts::resolveHostIPv4_data()
 void tst_UpdateParts::resolveHostIPv4()
 {
     QFETCH(QString, host);
-    QTEST(ResolveHostIPv4(host).toString(), "address");
+    WorkerWait wait;
+    QTEST(ResolveHostIPv4(host, wait).toString(), "address");
 }
 
 void tst_UpdateParts::pingHost_data()
@@ -159,7 +217,8 @@ void tst_UpdateParts::pingHost()
 {
     QFETCH(QString, host);
     LocalHttpServer server; // the connect target where ICMP is not allowed
-    QTEST(PingHost(host, server.port()), "answers");
+    WorkerWait wait;
+    QTEST(PingHost(host, server.port(), wait), "answers");
 }
 
 void tst_UpdateParts::scriptSignatureVerifies()

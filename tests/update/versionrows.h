@@ -6,13 +6,13 @@
 inline const QString kProduct = QStringLiteral("Pultimo-485");
 inline const QString kCurrentVersion = QStringLiteral("4.14");
 
-// Pages of the downloads site and what the version scan must make of them: whether the product
-// name is there, and the version text read behind it. A different text (even an older version
-// or none) is offered.
+// Pages of the downloads site and what the version scan must make of them: whether a version is
+// offered (the product name is there, and no more than 32 characters of version behind it), and
+// the version text read. A different text (even an older version or none) is offered.
 inline void addVersionRows()
 {
     QTest::addColumn<QString>("page");
-    QTest::addColumn<bool>("named");
+    QTest::addColumn<bool>("hasVersion");
     QTest::addColumn<QString>("found");
 
     QTest::newRow("same version") << "<p>Pultimo-485 4.14</p>" << true << "4.14";
@@ -27,4 +27,10 @@ inline void addVersionRows()
     QTest::newRow("digits of any script") << "Pultimo-485 ٤.١٥ x" << true << "٤.١٥";
     QTest::newRow("name with other case") << "pultimo-485 4.15 x" << false << "";
     QTest::newRow("name absent") << "Другие программы 4.15 x" << false << "";
+    QTest::newRow("32 characters")
+        << "Pultimo-485 " + QString(31, u'4') + ". x" << true << QString(31, u'4') + ".";
+    QTest::newRow("33 characters: no version")
+        << "Pultimo-485 " + QString(33, u'5') + " x" << false << "";
+    QTest::newRow("a million digits: no version")
+        << "Pultimo-485 " + QString(1000000, u'5') + " x" << false << "";
 }

@@ -2,16 +2,20 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 
 namespace {
 
-const QByteArray kPublicKey = "ed2a230d13f74381899586db3d75243b69cfd43038be5e1afeaf12d1d9632764";
+// The values of the AppConfig defaults, as the file holds them.
+const QByteArray kDefaultPort = "Port=COM1\nBaud=3\nPause=500\nprot=1\nSP=1\n";
 
 // Every value on one line, so that a failed comparison shows which one differs.
 QString describe(const AppConfig &c)
@@ -41,6 +45,12 @@ AppConfig everyValueChanged()
     config.protocolMode = 0;
     config.spFlag = false;
     config.checkUpdatesAtStart = false;
+    return config;
+}
+
+AppConfig otherUpdateSettings()
+{
+    AppConfig config;
     config.update.vendorHost = QStringLiteral("пример.рф");
     config.update.vendorWebHost = QStringLiteral("https://пример.рф:8443");
     config.update.publicKeyHex = QString(64, u'a');
@@ -70,6 +80,31 @@ private:
     void (*m_savedHandler)(int) = nullptr;
 };
 
+// Permissions for owner, group and others alike.
+constexpr QFile::Permissions kReadable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+constexpr QFile::Permissions kWritable = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+constexpr QFile::Permissions kEnterable = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+
+// File permissions bind an ordinary user only; a test running as root acts as "nobody" meanwhile.
+class AsOrdinaryUser
+{
+public:
+    AsOrdinaryUser()
+    {
+        if (m_wasRoot)
+            QVERIFY(seteuid(kNobody) == 0);
+    }
+    ~AsOrdinaryUser()
+    {
+        if (m_wasRoot)
+            QVERIFY(seteuid(0) == 0);
+    }
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    const bool m_wasRoot = geteuid() == 0;
+};
+
 } // namespace
 
 class TestConfig : public QObject
@@ -81,13 +116,22 @@ private slots:
 
     void saveFromScratchWritesSectionsAndKeysInOrder();
     void savedValuesLoadBack();
-    void saveKeepsOtherLinesAndReplacesValuesInPlace();
+    void saveChangesOnlyTheValuesThatDiffer_data();
+    void saveChangesOnlyTheValuesThatDiffer();
+    void changedTextIsWrittenInTheFilesEncoding_data();
+    void changedTextIsWrittenInTheFilesEncoding();
+    void updateSettingsAreNeverPinned_data();
+    void updateSettingsAreNeverPinned();
+    void saveNeverChangesWhatTheFileMeans_data();
+    void saveNeverChangesWhatTheFileMeans();
     void loadReadsEachValue_data();
     void loadReadsEachValue();
     void loadOfMissingFileGivesDefaults();
-    void saveThatCannotStartReportsThePath_data();
-    void saveThatCannotStartReportsThePath();
-    void saveThatFailsMidwayLeavesOldFileUntouched();
+    void foreignFileIsNeitherReadNorWritten_data();
+    void foreignFileIsNeitherReadNorWritten();
+    void writableFileInReadOnlyFolderIsSavedInPlace();
+    void failedSaveIsToldInRussianAndKeepsTheOldFile_data();
+    void failedSaveIsToldInRussianAndKeepsTheOldFile();
     void configFolderIsPultimoInDocumentsAndExists();
     void speedListRunsFrom1200To115200();
 
@@ -127,6 +171,7 @@ void TestConfig::saveFromScratchWritesSectionsAndKeysInOrder()
 
     QCOMPARE(saveConfig(config, path()), std::nullopt);
 
+    // UTF-8 without a byte order mark; the update settings are the build's and stay out.
     QCOMPARE(readFile(), "[form]\n"
                          "left=120\n"
                          "top=-8\n"
@@ -139,11 +184,7 @@ void TestConfig::saveFromScratchWritesSectionsAndKeysInOrder()
                          "SP=0\n"
                          "\n"
                          "[Update]\n"
-                         "Update=1\n"
-                         "VendorHost=pultimo.ru\n"
-                         "VendorWebHost=http://pultimo.ru\n"
-                         "PublicKey=" +
-                             kPublicKey + "\n");
+                         "Update=1\n");
 }
 
 void TestConfig::savedValuesLoadBack()
@@ -155,46 +196,181 @@ void TestConfig::savedValuesLoadBack()
     QCOMPARE(describe(loadConfig(path())), describe(config));
 }
 
-void TestConfig::saveKeepsOtherLinesAndReplacesValuesInPlace()
+// The file as it was, the file after a save that changed the speed index to 6. Lines that are not
+// ours keep their bytes, our lines whose value reads back the same keep theirs too.
+void TestConfig::saveChangesOnlyTheValuesThatDiffer_data()
 {
-    writeFile("\xEF\xBB\xBF; настройки ПУЛЬТИМО\r\n"
-              "[PORT]\r\n"
-              "sp = 0\r\n"
-              "Extra=keep me\r\n"
-              "BAUD=0x5\r\n"
-              "; a comment about the next section\r\n"
-              "\r\n"
-              "[Мой раздел]\r\n"
-              "ключ=значение\r\n"
-              "[Form]\r\n"
-              "Top=10\r\n");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("names in other case, spaces, hexadecimal, UTF-8 and a BOM")
+        << QByteArray("\xEF\xBB\xBF; настройки ПУЛЬТИМО\r\n"
+                      "[PORT]\r\n"
+                      "sp = 0\r\n"
+                      "Extra=keep me\r\n"
+                      "BAUD=0x5\r\n"
+                      "prot=0x1\r\n"
+                      "; a comment about the next section\r\n"
+                      "\r\n"
+                      "[Мой раздел]\r\n"
+                      "ключ=значение\r\n"
+                      "[Form]\r\n"
+                      "Top=0\r\n")
+        << QByteArray("\xEF\xBB\xBF; настройки ПУЛЬТИМО\r\n"
+                      "[PORT]\r\n"
+                      "sp = 0\r\n"
+                      "Extra=keep me\r\n"
+                      "BAUD=6\r\n"
+                      "prot=0x1\r\n"
+                      "Port=COM1\r\n"
+                      "Pause=500\r\n"
+                      "; a comment about the next section\r\n"
+                      "\r\n"
+                      "[Мой раздел]\r\n"
+                      "ключ=значение\r\n"
+                      "[Form]\r\n"
+                      "Top=0\r\n"
+                      "left=0\r\n"
+                      "\r\n"
+                      "[Update]\r\n"
+                      "Update=1\r\n");
+    // "; Настройки" and "Ключ=Значение" in Windows-1251, as files written on Windows hold them.
+    const QByteArray comment = "; \xCD\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8";
+    const QByteArray unknownKey = "\xCA\xEB\xFE\xF7=\xC7\xED\xE0\xF7\xE5\xED\xE8\xE5";
+    QTest::newRow("Windows-1251 lines")
+        << comment + "\r\n[form]\r\nleft=0\r\ntop=0\r\n[Port]\r\n" + unknownKey +
+               "\r\nPort=COM1\r\nBaud=5\r\nPause=500\r\nprot=1\r\nSP=1\r\n[Update]\r\nUpdate=1\r\n"
+        << comment + "\r\n[form]\r\nleft=0\r\ntop=0\r\n[Port]\r\n" + unknownKey +
+               "\r\nPort=COM1\r\nBaud=6\r\nPause=500\r\nprot=1\r\nSP=1\r\n[Update]\r\nUpdate=1\r\n";
+    QTest::newRow("mixed line ends, the first kind for new lines")
+        << QByteArray("[form]\nleft=0\r\ntop=0\n[Port]\r\nBaud=5\n")
+        << QByteArray("[form]\nleft=0\r\ntop=0\n[Port]\r\nBaud=6\nPort=COM1\r\nPause=500\r\n"
+                      "prot=1\r\nSP=1\r\n\r\n[Update]\r\nUpdate=1\r\n");
+    QTest::newRow("unterminated last line")
+        << "[form]\nleft=0\ntop=0\n[Port]\n" + kDefaultPort + "[Update]\nUpdate=1"
+        << "[form]\nleft=0\ntop=0\n[Port]\n" +
+               QByteArray(kDefaultPort).replace("Baud=3", "Baud=6") + "[Update]\nUpdate=1";
+    QTest::newRow("carriage return ending an unterminated last line")
+        << "[form]\nleft=0\ntop=0\n[Port]\n" + kDefaultPort + "; y\r"
+        << "[form]\nleft=0\ntop=0\n[Port]\n" +
+               QByteArray(kDefaultPort).replace("Baud=3", "Baud=6") +
+               "; y\r\r\n\n[Update]\nUpdate=1\n";
+    // The header shares its line with the comment: the file has no section of ours.
+    QTest::newRow("lone carriage returns are no line ends")
+        << QByteArray("; old\rmac\r[Port]\nBaud=1\n")
+        << QByteArray("; old\rmac\r[Port]\nBaud=1\n\n[form]\nleft=0\ntop=0\n\n[Port]\nPort=COM1\n"
+                      "Baud=6\nPause=500\nprot=1\nSP=1\n\n[Update]\nUpdate=1\n");
+}
+
+void TestConfig::saveChangesOnlyTheValuesThatDiffer()
+{
+    QFETCH(QByteArray, before);
+    writeFile(before);
     AppConfig config = loadConfig(path());
     config.baudIndex = 6;
 
     QCOMPARE(saveConfig(config, path()), std::nullopt);
 
-    QCOMPARE(readFile(), "; настройки ПУЛЬТИМО\r\n"
-                         "[PORT]\r\n"
-                         "sp=0\r\n"
-                         "Extra=keep me\r\n"
-                         "BAUD=6\r\n"
-                         "Port=COM1\r\n"
-                         "Pause=500\r\n"
-                         "prot=1\r\n"
-                         "; a comment about the next section\r\n"
-                         "\r\n"
-                         "[Мой раздел]\r\n"
-                         "ключ=значение\r\n"
-                         "[Form]\r\n"
-                         "Top=10\r\n"
-                         "left=0\r\n"
-                         "\r\n"
-                         "[Update]\r\n"
-                         "Update=1\r\n"
-                         "VendorHost=pultimo.ru\r\n"
-                         "VendorWebHost=http://pultimo.ru\r\n"
-                         "PublicKey=" +
-                             kPublicKey + "\r\n");
+    QTEST(readFile(), "after");
+}
+
+void TestConfig::changedTextIsWrittenInTheFilesEncoding_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("portName");
+    QTest::addColumn<QByteArray>("portLine");
+
+    const QByteArray cp1251Comment = "; \xCD\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8\n";
+    QTest::newRow("UTF-8 file") << QByteArray("; Настройки\n[Port]\nPort=COM1\n") << "Порт-1"
+                                << QByteArray("Port=Порт-1");
+    QTest::newRow("new file") << QByteArray() << "Порт-1" << QByteArray("Port=Порт-1");
+    QTest::newRow("Windows-1251 file") << cp1251Comment + "[Port]\nPort=COM1\n"
+                                       << "Порт-1" << QByteArray("Port=\xCF\xEE\xF0\xF2-1");
+    // "РЎ" in Windows-1251 is D0 A1, which is "С" in UTF-8.
+    QTest::newRow("Windows-1251 bytes that would read as UTF-8")
+        << cp1251Comment + "[Port]\nPort=COM1\n"
+        << "РЎ" << QByteArray("Port=РЎ");
+}
+
+void TestConfig::changedTextIsWrittenInTheFilesEncoding()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, portName);
+    QFETCH(QByteArray, portLine);
+    if (!before.isEmpty())
+        writeFile(before);
+    AppConfig config = loadConfig(path());
+    config.portName = portName;
+
+    QCOMPARE(saveConfig(config, path()), std::nullopt);
+
+    const QByteArray saved = readFile();
+    QVERIFY2(saved.split('\n').contains(portLine), saved.constData());
+    QCOMPARE(loadConfig(path()).portName, portName);
+}
+
+void TestConfig::updateSettingsAreNeverPinned_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("without them the build's values hold")
+        << QByteArray("[Update]\nUpdate=1\n") << describe(AppConfig());
+    QTest::newRow("the file's own values stay")
+        << QByteArray("[Update]\nUpdate=1\nVendorHost=пример.рф\n"
+                      "VendorWebHost=https://пример.рф:8443\nPublicKey=" +
+                      QByteArray(64, 'a') + "\n")
+        << describe(otherUpdateSettings());
+    QTest::newRow("empty ones too, as the build's values")
+        << QByteArray("[Update]\nUpdate=1\nVendorHost=\nPublicKey= \n") << describe(AppConfig());
+}
+
+void TestConfig::updateSettingsAreNeverPinned()
+{
+    QFETCH(QByteArray, before);
+    writeFile(before);
+
+    QCOMPARE(saveConfig(loadConfig(path()), path()), std::nullopt);
+
+    const QByteArray saved = readFile();
+    QVERIFY2(saved.startsWith(before), saved.constData());
+    for (const char *key : {"VendorHost", "VendorWebHost", "PublicKey"})
+        QCOMPARE(saved.count(key), before.count(key));
+    QTEST(describe(loadConfig(path())), "expected");
+}
+
+// Files where reading and writing could disagree: whatever a file means, a save keeps it.
+void TestConfig::saveNeverChangesWhatTheFileMeans_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("baudIndex");
+
+    const QByteArray bom = "\xEF\xBB\xBF";
+    QTest::newRow("three byte order marks") << bom + bom + bom + "[Port]\nBaud=1\n[Port]\nBaud=6\n"
+                                            << 6;
+    QTest::newRow("value in UTF-8 beside Windows-1251 lines")
+        << QByteArray("; \xCD\xE0\n[Port]\nPort=\xD0\x90\nBaud=\xFF\n") << 3;
+    QTest::newRow("key that folds to SP only in Unicode")
+        << QByteArray("[Port]\n\xC5\xBFP=0\n") << 3;
+    QTest::newRow("section header with text behind it")
+        << QByteArray("[Port] ; line\nBaud=2\n[form]x\nleft=3\n") << 2;
+    QTest::newRow("repeated sections and keys")
+        << QByteArray("[Port]\nBaud=2\nbaud=4\n[PORT]\nPause=9\n[port]\nSP=0\n") << 2;
+    QTest::newRow("keys before any section, equals in names")
+        << QByteArray("Baud=5\n[Port]\nBa=ud=5\n=\n[\n]\n") << 3;
+    QTest::newRow("out-of-range values") << QByteArray("[Port]\nBaud=8\nprot=256\n") << 3;
+}
+
+void TestConfig::saveNeverChangesWhatTheFileMeans()
+{
+    QFETCH(QByteArray, file);
+    const AppConfig loaded = configFromText(file);
+    QTEST(loaded.baudIndex, "baudIndex");
+
+    const QByteArray saved = configText(loaded, file);
+
+    QCOMPARE(describe(configFromText(saved)), describe(loaded));
+    QCOMPARE(configText(loaded, saved), saved);
 }
 
 void TestConfig::loadReadsEachValue_data()
@@ -207,6 +383,8 @@ void TestConfig::loadReadsEachValue_data()
         change(expected);
         QTest::newRow(name) << file << describe(expected);
     };
+    AppConfig allKeys = everyValueChanged();
+    allKeys.update = otherUpdateSettings().update;
     QTest::newRow("all keys") << QByteArray(
                                      "[form]\nleft=-1280\ntop=33\n[Port]\nPort=/dev/ttyUSB0\n"
                                      "Baud=7\nPause=250\nprot=0\nSP=0\n[Update]\nUpdate=0\n"
@@ -214,7 +392,7 @@ void TestConfig::loadReadsEachValue_data()
                                      "VendorWebHost=https://пример.рф:8443\n"
                                      "PublicKey=" +
                                      QByteArray(64, 'a') + "\n")
-                              << describe(everyValueChanged());
+                              << describe(allKeys);
     row("names in any case", "[PORT]\nbaud=5\n[update]\nUPDATE=0\n", [](AppConfig &c) {
         c.baudIndex = 5;
         c.checkUpdatesAtStart = false;
@@ -239,6 +417,11 @@ void TestConfig::loadReadsEachValue_data()
     row("negative speed index", "[Port]\nBaud=-1\n", [](AppConfig &) {});
     row("protocol other than 0 and 1", "[Port]\nprot=2\n", [](AppConfig &) {});
     row("protocol whose low byte is 0", "[Port]\nprot=256\n", [](AppConfig &) {});
+    row("Windows-1251 and UTF-8 values",
+        "[Port]\nPort=\xCF\xEE\xF0\xF2\n[Update]\nVendorHost=пример.рф\n", [](AppConfig &c) {
+            c.portName = QStringLiteral("Порт");
+            c.update.vendorHost = QStringLiteral("пример.рф");
+        });
     row("key outside its section", "Baud=5\n[form]\nBaud=6\n", [](AppConfig &) {});
     row("comment is no key", "[Port]\n;Baud=5\n", [](AppConfig &) {});
 }
@@ -255,47 +438,116 @@ void TestConfig::loadReadsEachValue()
 void TestConfig::loadOfMissingFileGivesDefaults()
 {
     QCOMPARE(describe(loadConfig(path())), describe(AppConfig()));
+    QCOMPARE(foreignConfigNotice(path()), std::nullopt);
 }
 
-void TestConfig::saveThatCannotStartReportsThePath_data()
+void TestConfig::foreignFileIsNeitherReadNorWritten_data()
 {
-    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("kind");
 
-    QTest::newRow("target is a folder") << QStringLiteral("setup.cfg");
-    QTest::newRow("folder missing") << QStringLiteral("missing/setup.cfg");
+    QTest::newRow("named pipe") << "fifo";
+    QTest::newRow("file over 1 MiB") << "big";
+    QTest::newRow("folder") << "folder";
 }
 
-void TestConfig::saveThatCannotStartReportsThePath()
+void TestConfig::foreignFileIsNeitherReadNorWritten()
 {
-    QFETCH(QString, target);
-    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("setup.cfg")));
-    const QString targetPath = m_dir->filePath(target);
+    QFETCH(QString, kind);
+    const QByteArray big = "[Port]\nBaud=5\n" + QByteArray(1024 * 1024, ';');
+    if (kind == "fifo")
+        QCOMPARE(mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+    else if (kind == "big")
+        writeFile(big);
+    else
+        QVERIFY(QDir(m_dir->path()).mkdir("setup.cfg"));
+    AppConfig changed;
+    changed.baudIndex = 1;
 
-    const std::optional<QString> error = saveConfig(AppConfig(), targetPath);
+    // Opening the pipe would block here.
+    QCOMPARE(describe(loadConfig(path())), describe(AppConfig()));
+    const std::optional<QString> notice = foreignConfigNotice(path());
+    QCOMPARE(saveConfig(changed, path()), std::nullopt);
 
-    QVERIFY(error);
-    QVERIFY2(error->contains(QDir::toNativeSeparators(targetPath)), qPrintable(*error));
-    QVERIFY(QFileInfo(path()).isDir());
-    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("missing"))));
+    QVERIFY(notice);
+    QVERIFY2(notice->contains(QDir::toNativeSeparators(path())), qPrintable(*notice));
+    const QFileInfo after(path());
+    QCOMPARE(after.isDir(), kind == "folder");
+    if (kind == "big")
+        QCOMPARE(readFile(), big);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+             QStringList{"setup.cfg"});
 }
 
-void TestConfig::saveThatFailsMidwayLeavesOldFileUntouched()
+void TestConfig::writableFileInReadOnlyFolderIsSavedInPlace()
 {
-    const QByteArray old = "[Port]\nBaud=5\n";
-    writeFile(old);
+    writeFile("; mine\n[Port]\nBaud=5\n");
+    QVERIFY(QFile::setPermissions(path(), kReadable | kWritable));
+    QVERIFY(QFile::setPermissions(m_dir->path(), kReadable | kEnterable));
     AppConfig config;
     config.baudIndex = 1;
 
     std::optional<QString> error;
     {
-        const FileSizeLimit limit(old.size());
+        const AsOrdinaryUser user;
         error = saveConfig(config, path());
     }
 
+    QCOMPARE(error, std::nullopt);
+    QCOMPARE(loadConfig(path()).baudIndex, 1);
+    QVERIFY(readFile().startsWith("; mine\n"));
+}
+
+void TestConfig::failedSaveIsToldInRussianAndKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("failure");
+
+    QTest::newRow("folder missing") << "missing/setup.cfg"
+                                    << "";
+    QTest::newRow("file unreadable") << "setup.cfg"
+                                     << "unreadable";
+    QTest::newRow("file and folder read-only") << "setup.cfg"
+                                               << "read-only";
+    QTest::newRow("folder closed to the user") << "setup.cfg"
+                                               << "closed folder";
+    QTest::newRow("disk full") << "setup.cfg"
+                               << "disk full";
+}
+
+void TestConfig::failedSaveIsToldInRussianAndKeepsTheOldFile()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, failure);
+    const QByteArray old = "[Port]\nBaud=5\n";
+    writeFile(old);
+    QVERIFY(QFile::setPermissions(path(), failure == "unreadable"  ? QFile::Permissions()
+                                          : failure == "read-only" ? kReadable
+                                                                   : kReadable | kWritable));
+    const QFile::Permissions folder = failure == "closed folder"
+                                          ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                      : failure == "read-only" ? kReadable | kEnterable
+                                                               : kReadable | kWritable | kEnterable;
+    QVERIFY(QFile::setPermissions(m_dir->path(), folder));
+    const QString targetPath = m_dir->filePath(target);
+    AppConfig config;
+    config.baudIndex = 1;
+
+    std::optional<QString> error;
+    {
+        const AsOrdinaryUser user;
+        const FileSizeLimit limit(failure == "disk full" ? old.size() : RLIM_INFINITY);
+        error = saveConfig(config, targetPath);
+    }
+    QVERIFY(QFile::setPermissions(m_dir->path(), kReadable | kWritable | kEnterable));
+    QVERIFY(QFile::setPermissions(path(), kReadable | kWritable));
+
     QVERIFY(error);
-    QVERIFY2(error->contains(QDir::toNativeSeparators(path())), qPrintable(*error));
+    const QString nativePath = QDir::toNativeSeparators(targetPath);
+    QVERIFY2(error->contains(nativePath), qPrintable(*error));
+    QVERIFY2(!QString(*error).remove(nativePath).contains(QRegularExpression("[A-Za-z]")),
+             qPrintable(*error));
     QCOMPARE(readFile(), old);
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("setup.cfg")});
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"setup.cfg"});
 }
 
 void TestConfig::configFolderIsPultimoInDocumentsAndExists()
