@@ -33,6 +33,7 @@ struct ProfileExchange::Access
     std::vector<uint8_t> readBytes;
     // Null for what cannot be read back.
     std::function<void(const Values &, DeviceProfile &)> take;
+    int parameter = 0; // 1..3 for a parameter's description
 };
 
 const QList<ProfileExchange::Access> &ProfileExchange::accesses()
@@ -41,20 +42,21 @@ const QList<ProfileExchange::Access> &ProfileExchange::accesses()
     static const QList<Access> list = [] {
         QList<Access> all;
         for (int i = 0; i < DeviceProfile::kParameters; ++i) {
-            all << Access{
-                QStringLiteral("parameters.%1").arg(i + 1),
-                [i](const DeviceProfile &p) { return p.parameters[i].has_value(); },
-                [i](LineSession &s, const DeviceProfile &p) {
-                    const ParameterSetting &setting = *p.parameters[i];
-                    uint8_t scale[4];
-                    encodeFloat(setting.scale, scale);
-                    s.engine().request(TListComand::SetPar,
-                                       {uint8_t(i + 1), scale[0], scale[1], scale[2], scale[3],
-                                        uint8_t(setting.unitCode), uint8_t(setting.decimalCode)});
-                },
-                TListComand::GetPar,
-                {uint8_t(i + 1)},
-                [i](const Values &v, DeviceProfile &p) { p.parameters[i] = v.parameter; }};
+            all << Access{QStringLiteral("parameters.%1").arg(i + 1),
+                          [i](const DeviceProfile &p) { return p.parameters[i].has_value(); },
+                          [i](LineSession &s, const DeviceProfile &p) {
+                              const ParameterSetting &setting = *p.parameters[i];
+                              uint8_t scale[4];
+                              encodeFloat(setting.scale, scale);
+                              s.engine().request(TListComand::SetPar,
+                                                 {uint8_t(i + 1), scale[0], scale[1], scale[2],
+                                                  scale[3], uint8_t(setting.unitCode),
+                                                  uint8_t(setting.decimalCode)});
+                          },
+                          TListComand::GetPar,
+                          {uint8_t(i + 1)},
+                          [i](const Values &v, DeviceProfile &p) { p.parameters[i] = v.parameter; },
+                          i + 1};
         }
         all << Access{QStringLiteral("brightness"),
                       [](const DeviceProfile &p) { return p.brightness.has_value(); },
@@ -171,8 +173,7 @@ void ProfileExchange::readAll()
                         identity.take(m_session.views().values, m_device);
                         const int count = m_session.views().values.parameterCount.value_or(0);
                         for (const Access &access : accesses()) {
-                            const bool extraParameter = access.key.startsWith(u'p') &&
-                                                        access.key.back().digitValue() > count;
+                            const bool extraParameter = access.parameter > count;
                             if (access.take && &access != &identity && !extraParameter)
                                 addRead(access);
                         }

@@ -92,8 +92,9 @@ void TestProfiles::copiesAConfigurationToADeviceOfTheOtherProtocol()
 
     // A device now equal to the profile shows no difference.
     run(profiles, [&] { profiles.compare(scoped(*parse.profile, {})); });
-    QVERIFY(!profiles.rows().isEmpty());
-    QVERIFY(std::none_of(profiles.rows().begin(), profiles.rows().end(),
+    const QList<ProfileRow> rows = profiles.rows();
+    QCOMPARE(rows.size(), 10); // two parameters of three fields, brightness, setpoints, info
+    QVERIFY(std::none_of(rows.begin(), rows.end(),
                          [](const ProfileRow &row) { return row.differs(); }));
 }
 
