@@ -71,6 +71,9 @@ public:
     // Returns false, sending nothing, when the current address cannot be switched.
     bool switchDeviceProtocol() { return m_steps.SwitchDeviceProtocol(); }
     void setProtocolMode(uint8_t mode) { m_data.ProtocolMode = mode; }
+    // How long a reply is awaited after the request and after each byte of it; a line scan
+    // shortens it to the wire time at the line's speed.
+    void setReplyTimeout(int ms) { m_timerOut.setInterval(ms); }
 
     // Query's sending half: frames the request, purges the port, writes, arms the time-out.
     void sendQuery(TQuery &query) override;

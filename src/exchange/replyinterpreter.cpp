@@ -95,9 +95,10 @@ void ReplyInterpreter::showValues()
     case TListComand::GetPar:
         if (m_data.exchangeState != ExchangeState::LoadingDescriptions) {
             const int unit = dataByte(4);
-            m_views.parameters.showParameter(
-                unitName(unit).isEmpty() ? -1 : unit - 1,
-                formatScale(decodeFloat(&m_data.replyBuffer[3]), dataByte(5)));
+            const float scale = decodeFloat(&m_data.replyBuffer[3]);
+            m_views.parameters.showParameter(unitName(unit).isEmpty() ? -1 : unit - 1,
+                                             formatScale(scale, dataByte(5)));
+            m_views.parameters.showParameterDescription(scale, unit, dataByte(5));
         }
         break;
     case TListComand::GetInfo: {
@@ -184,8 +185,7 @@ void ReplyInterpreter::takeDiscoveryResult()
     // A discovery that was halted or interrupted no longer takes its late reply.
     if (m_data.CurrentQuery.FName != TListComand::GetTypeProt || !m_data.isDiscovering())
         return;
-    const uint16_t address = frameAddress();
-    const bool modbus = dataByte(1) != 0;
+    const auto [address, modbus] = discoveryAnswer(m_data.replyBuffer);
     m_views.status.ShowStatus(ExchangeTexts::foundDevice(address, modbus));
     m_data.ProtocolMode = modbus ? kProtocolModbus : kProtocolNative;
     m_views.protocol.UpdateTitle();

@@ -28,3 +28,16 @@ inline constexpr uint8_t kModbusWriteMultiple = 0x10;
 inline constexpr uint8_t kModbusSwitchProtocol = 0x76;
 inline constexpr uint8_t kModbusReadIdentity = 0x77;
 inline constexpr uint8_t kModbusBroadcastSlave = 0xFF;
+
+// What a discovery reply in native layout says: the answering device's address and whether it
+// speaks Modbus.
+struct DiscoveryAnswer
+{
+    uint16_t address;
+    bool modbus;
+};
+
+inline DiscoveryAnswer discoveryAnswer(const ReplyBuffer &reply)
+{
+    return {uint16_t(reply[0] | reply[1] << 8), reply[4] != 0};
+}

@@ -1,0 +1,48 @@
+#include "appconfig.h"
+#include "cliarguments.h"
+#include "clirunner.h"
+#include "windowtexts.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+namespace {
+
+LineSettings lineFromConfig(const AppConfig &config)
+{
+    LineSettings line;
+    line.portName = config.portName;
+    line.baud = kLineSpeeds.at(std::size_t(config.baudIndex));
+    line.protocol = config.protocolMode;
+    return line;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("pultimo-cli"));
+    QCoreApplication::setApplicationVersion(WindowTexts::kVersion);
+
+    const AppConfig config = loadConfig(configFilePath());
+    const CliParse parse =
+        parseCliArguments(QCoreApplication::arguments(), lineFromConfig(config), config.pollPause);
+    if (!parse.error.isEmpty()) {
+        QTextStream(stderr) << parse.error << '\n' << cliHelp();
+        return ExitCode::kUsage;
+    }
+    switch (parse.request.command) {
+    case CliRequest::Command::Help:
+        QTextStream(stdout) << cliHelp();
+        return ExitCode::kDone;
+    case CliRequest::Command::Version:
+        QTextStream(stdout) << "pultimo-cli " << WindowTexts::kVersion << '\n';
+        return ExitCode::kDone;
+    default:
+        break;
+    }
+    CliRunner runner(parse.request);
+    runner.start();
+    return QCoreApplication::exec();
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "recordingviews.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+// A device's whole configuration as a profile file holds it. Every setting is optional: a file
+// may hold only some, and a device read leaves out what it could not read.
+struct DeviceProfile
+{
+    static constexpr int kVersion = 1;
+    static constexpr int kParameters = 3;
+
+    std::optional<int> serial; // identity: factory number and year
+    std::optional<int> year;
+    std::optional<int> address;
+    std::array<std::optional<ParameterSetting>, kParameters> parameters;
+    std::optional<int> brightness;
+    std::array<std::optional<int>, 2> setpoints;
+    std::optional<QString> info;
+    // Bit/s of the device's two interfaces; never read, written only when the operator sets them.
+    std::array<std::optional<int>, 2> speeds;
+
+    bool hasIdentity() const { return serial && year; }
+};
+
+// The profile file: JSON, UTF-8, with the format's name and version.
+QByteArray profileToJson(const DeviceProfile &profile);
+
+struct ProfileParse
+{
+    std::optional<DeviceProfile> profile;
+    QString error; // names the key and why, when there is no profile
+};
+ProfileParse profileFromJson(const QByteArray &json);
+
+// What a write or a comparison takes from a profile: the identity and the network address only
+// when asked for, so that a configuration copied to the next unit keeps that unit's own.
+struct ProfileScope
+{
+    bool identity = false;
+    bool address = false;
+};
+DeviceProfile scoped(const DeviceProfile &profile, ProfileScope scope);
+
+// One line of the comparison table.
+struct ProfileRow
+{
+    QString key;
+    QString profileValue;
+    QString deviceValue;
+    // "OK", "differs", "refused: <why>"; for what cannot be read back "written", or "unreadable"
+    // when nothing was written.
+    QString state;
+
+    bool differs() const
+    {
+        return state != QLatin1String("OK") && state != QLatin1String("written") &&
+               state != QLatin1String("unreadable");
+    }
+};
+
+// A refusal of the device, by the key of the setting it concerns ("parameters.2", "identity").
+using Refusals = QHash<QString, QString>;
+
+// A row for every setting `wanted` holds; `written`: after a write.
+QList<ProfileRow> compareProfiles(const DeviceProfile &wanted, const DeviceProfile &device,
+                                  const Refusals &refusals = {}, bool written = false);
+QString formatTable(const QList<ProfileRow> &rows);
+
+// The shortest decimal text that reads back as the same single-precision number.
+QString floatText(float value);

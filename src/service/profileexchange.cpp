@@ -1,0 +1,242 @@
+#include "profileexchange.h"
+
+#include "appconfig.h"
+#include "cp1251.h"
+#include "floatcodec.h"
+#include "linesession.h"
+
+#include <algorithm>
+
+namespace {
+
+uint8_t low(int value)
+{
+    return uint8_t(value & 0xFF);
+}
+
+uint8_t high(int value)
+{
+    return uint8_t(value >> 8 & 0xFF);
+}
+
+using Values = RecordingViews::Values;
+
+} // namespace
+
+// How one setting is written, read and taken from what the device reported.
+struct ProfileExchange::Access
+{
+    QString key;
+    std::function<bool(const DeviceProfile &)> present;
+    std::function<void(LineSession &, const DeviceProfile &)> write;
+    TListComand readCommand;
+    std::vector<uint8_t> readBytes;
+    // Null for what cannot be read back.
+    std::function<void(const Values &, DeviceProfile &)> take;
+    int parameter = 0; // 1..3 for a parameter's description
+};
+
+const QList<ProfileExchange::Access> &ProfileExchange::accesses()
+{
+    // In write order: the address and the speeds last, as the device answers by them.
+    static const QList<Access> list = [] {
+        QList<Access> all;
+        for (int i = 0; i < DeviceProfile::kParameters; ++i) {
+            all << Access{QStringLiteral("parameters.%1").arg(i + 1),
+                          [i](const DeviceProfile &p) { return p.parameters[i].has_value(); },
+                          [i](LineSession &s, const DeviceProfile &p) {
+                              const ParameterSetting &setting = *p.parameters[i];
+                              uint8_t scale[4];
+                              encodeFloat(setting.scale, scale);
+                              s.engine().request(TListComand::SetPar,
+                                                 {uint8_t(i + 1), scale[0], scale[1], scale[2],
+                                                  scale[3], uint8_t(setting.unitCode),
+                                                  uint8_t(setting.decimalCode)});
+                          },
+                          TListComand::GetPar,
+                          {uint8_t(i + 1)},
+                          [i](const Values &v, DeviceProfile &p) { p.parameters[i] = v.parameter; },
+                          i + 1};
+        }
+        all << Access{QStringLiteral("brightness"),
+                      [](const DeviceProfile &p) { return p.brightness.has_value(); },
+                      [](LineSession &s, const DeviceProfile &p) {
+                          s.engine().request(TListComand::SetBright, {uint8_t(*p.brightness)});
+                      },
+                      TListComand::GetBright,
+                      {},
+                      [](const Values &v, DeviceProfile &p) { p.brightness = v.brightness; }};
+        const TListComand setpointWrites[] = {TListComand::SetUst1, TListComand::SetUst2};
+        const TListComand setpointReads[] = {TListComand::GetUst1, TListComand::GetUst2};
+        for (int i = 0; i < 2; ++i) {
+            all << Access{
+                QStringLiteral("setpoint%1").arg(i + 1),
+                [i](const DeviceProfile &p) { return p.setpoints[i].has_value(); },
+                [i, command = setpointWrites[i]](LineSession &s, const DeviceProfile &p) {
+                    s.engine().request(command, {low(*p.setpoints[i])});
+                },
+                setpointReads[i],
+                {},
+                [i](const Values &v, DeviceProfile &p) { p.setpoints[i] = v.setpoints[i]; }};
+        }
+        all << Access{
+            QStringLiteral("info"),
+            [](const DeviceProfile &p) { return p.info.has_value(); },
+            [](LineSession &s, const DeviceProfile &p) {
+                // The device keeps exactly kInfoTextLength bytes: the rest are blanks.
+                const QByteArray text =
+                    encodeCp1251(*p.info + QString(kInfoTextLength, u' ')).left(kInfoTextLength);
+                s.engine().request(TListComand::SetInfo,
+                                   std::vector<uint8_t>(text.begin(), text.end()));
+            },
+            TListComand::GetInfo,
+            {},
+            [](const Values &v, DeviceProfile &p) {
+                QString text = v.info.value_or(QString());
+                while (text.endsWith(u' '))
+                    text.chop(1);
+                p.info = text;
+            }};
+        all << Access{QStringLiteral("identity"),
+                      [](const DeviceProfile &p) { return p.hasIdentity(); },
+                      [](LineSession &s, const DeviceProfile &p) {
+                          const int year = *p.year % 100;
+                          // Over Modbus the year follows the number, taken from this text.
+                          s.views().factoryNumber = QStringLiteral("%1%2")
+                                                        .arg(year, 2, 10, QLatin1Char('0'))
+                                                        .arg(*p.serial, 4, 10, QLatin1Char('0'));
+                          s.engine().writeFactoryNumber(year, *p.serial);
+                      },
+                      TListComand::GetYear,
+                      {},
+                      [](const Values &v, DeviceProfile &p) {
+                          p.serial = v.serial;
+                          p.year = v.year;
+                      }};
+        all << Access{
+            QStringLiteral("address"),
+            [](const DeviceProfile &p) { return p.address.has_value(); },
+            [](LineSession &s, const DeviceProfile &p) {
+                s.engine().request(TListComand::SetAdr, {low(*p.address), high(*p.address)});
+            },
+            TListComand::GetAdr,
+            {},
+            [](const Values &v, DeviceProfile &p) { p.address = v.address; }};
+        for (int i = 0; i < 2; ++i) {
+            all << Access{QStringLiteral("speeds.interface%1").arg(i + 1),
+                          [i](const DeviceProfile &p) { return p.speeds[i].has_value(); },
+                          [i](LineSession &s, const DeviceProfile &p) {
+                              // Coded from 1 in the order of the port's speed list.
+                              const auto code =
+                                  std::find(kLineSpeeds.begin(), kLineSpeeds.end(), *p.speeds[i]) -
+                                  kLineSpeeds.begin() + 1;
+                              s.engine().request(i == 0 ? TListComand::SetSpeed
+                                                        : TListComand::SetSpeed2,
+                                                 {uint8_t(code)});
+                          },
+                          TListComand::GetSpeed,
+                          {},
+                          nullptr};
+        }
+        return all;
+    }();
+    return list;
+}
+
+ProfileExchange::ProfileExchange(LineSession &session, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_sequence(session)
+{
+    connect(&m_sequence, &RequestSequence::finished, this, &ProfileExchange::finished);
+}
+
+void ProfileExchange::begin(const DeviceProfile &wanted, bool writing)
+{
+    m_wanted = wanted;
+    m_device = {};
+    m_refusals.clear();
+    m_error.clear();
+    m_written = writing;
+}
+
+void ProfileExchange::readAll()
+{
+    begin({}, false);
+    // The identity tells how many parameters there are to read.
+    const Access &identity = *std::find_if(accesses().begin(), accesses().end(),
+                                           [](const Access &a) { return a.key == "identity"; });
+    m_sequence.add({[this, &identity] { m_session.engine().request(identity.readCommand); },
+                    [this, &identity](const StepResult &result) {
+                        if (!take(identity.key, result))
+                            return;
+                        identity.take(m_session.views().values, m_device);
+                        const int count = m_session.views().values.parameterCount.value_or(0);
+                        for (const Access &access : accesses()) {
+                            const bool extraParameter = access.parameter > count;
+                            if (access.take && &access != &identity && !extraParameter)
+                                addRead(access);
+                        }
+                    }});
+    m_sequence.start();
+}
+
+void ProfileExchange::compare(const DeviceProfile &wanted)
+{
+    begin(wanted, false);
+    for (const Access &access : accesses()) {
+        if (access.present(wanted) && access.take)
+            addRead(access);
+    }
+    m_sequence.start();
+}
+
+void ProfileExchange::write(const DeviceProfile &wanted)
+{
+    begin(wanted, true);
+    for (const Access &access : accesses()) {
+        if (!access.present(wanted))
+            continue;
+        addWrite(access);
+        if (access.take)
+            addRead(access);
+    }
+    m_sequence.start();
+}
+
+void ProfileExchange::addRead(const Access &access)
+{
+    m_sequence.add(
+        {[this, &access] { m_session.engine().request(access.readCommand, access.readBytes); },
+         [this, &access](const StepResult &result) {
+             if (take(access.key, result) && result.ok())
+                 access.take(m_session.views().values, m_device);
+         }});
+}
+
+void ProfileExchange::addWrite(const Access &access)
+{
+    m_sequence.add({[this, &access] { access.write(m_session, m_wanted); },
+                    [this, &access](const StepResult &result) {
+                        // From now on the device answers at its new address.
+                        if (take(access.key, result) && result.ok() && access.key == "address")
+                            m_session.data().CurrentQuery.Adr = uint16_t(*m_wanted.address);
+                    }});
+}
+
+bool ProfileExchange::take(const QString &key, const StepResult &result)
+{
+    if (!result.answered()) {
+        m_error = result.failure;
+        m_sequence.stop();
+        return false;
+    }
+    if (!result.ok() && !m_refusals.contains(key))
+        m_refusals.insert(key, result.failure);
+    return true;
+}
+
+QList<ProfileRow> ProfileExchange::rows() const
+{
+    return compareProfiles(m_wanted, m_device, m_refusals, m_written);
+}

@@ -1,0 +1,105 @@
+#include "requestsequence.h"
+
+#include "exchangetexts.h"
+#include "linesession.h"
+
+RequestSequence::RequestSequence(LineSession &session, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+{
+    connect(&session.engine().trace(), &LineTrace::recorded, this, &RequestSequence::onRecorded);
+}
+
+void RequestSequence::add(Step step)
+{
+    m_steps.push_back(std::move(step));
+}
+
+void RequestSequence::addNext(Step step)
+{
+    m_steps.insert(m_steps.begin() + std::ptrdiff_t(m_insertAt++), std::move(step));
+}
+
+void RequestSequence::start()
+{
+    m_running = true;
+    // Queued, so that `finished` never comes before start() has returned.
+    QMetaObject::invokeMethod(this, &RequestSequence::sendNext, Qt::QueuedConnection);
+}
+
+void RequestSequence::stop()
+{
+    m_steps.clear();
+    if (m_running && !m_onLine) {
+        m_running = false;
+        emit finished();
+    }
+}
+
+void RequestSequence::sendNext()
+{
+    if (!m_running)
+        return;
+    if (m_steps.empty()) {
+        m_running = false;
+        emit finished();
+        return;
+    }
+    m_current = std::move(m_steps.front());
+    m_steps.pop_front();
+    RecordingViews &views = m_session.views();
+    m_errorsBefore = views.errorCount;
+    views.lastStatus.clear();
+    try {
+        m_current.send();
+    } catch (const std::exception &error) {
+        // The port failed: nothing more can be sent.
+        m_steps.clear();
+        complete({LineOutcome::NoReply, QString::fromUtf8(error.what()), true});
+        return;
+    }
+    m_onLine = m_session.data().AwaitingReply;
+    if (!m_onLine) {
+        // Refused before the line: a command this protocol does not offer, say.
+        const QString why = views.lastStatus.isEmpty() ? ExchangeTexts::kNoReply : views.lastStatus;
+        complete({LineOutcome::Good, why, false});
+    }
+}
+
+void RequestSequence::onRecorded(const TraceRecord &record)
+{
+    // A second request of the same operation (the year after the number) is still to come.
+    if (!m_onLine || m_session.data().AwaitingReply)
+        return;
+    m_onLine = false;
+    complete({record.outcome, failureText(record), false});
+}
+
+void RequestSequence::complete(const StepResult &result)
+{
+    m_insertAt = 0;
+    if (m_current.done)
+        m_current.done(result);
+    m_current = {};
+    QMetaObject::invokeMethod(this, &RequestSequence::sendNext, Qt::QueuedConnection);
+}
+
+QString RequestSequence::failureText(const TraceRecord &record) const
+{
+    const RecordingViews &views = m_session.views();
+    if (views.errorCount > m_errorsBefore)
+        return views.lastError;
+    switch (record.outcome) {
+    case LineOutcome::Good:
+        return {};
+    case LineOutcome::ModbusException:
+        return ExchangeTexts::modbusException(record.exceptionCode);
+    case LineOutcome::ShortReply:
+        return ExchangeTexts::kShortReply;
+    case LineOutcome::ChecksumError:
+        return ExchangeTexts::kChecksumError;
+    case LineOutcome::NoReply:
+        break;
+    }
+    return ExchangeTexts::kNoReply;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "linetrace.h"
+
+#include <QObject>
+#include <QString>
+
+#include <deque>
+#include <functional>
+
+class LineSession;
+
+// How one request of a sequence ended.
+struct StepResult
+{
+    LineOutcome outcome = LineOutcome::Good;
+    // Empty when the device did what was asked; else the operator's text of why not.
+    QString failure;
+    // The port failed: nothing more can go out.
+    bool portFailed = false;
+
+    // The device answered, though perhaps with a refusal.
+    bool answered() const
+    {
+        return outcome == LineOutcome::Good || outcome == LineOutcome::ModbusException;
+    }
+    bool ok() const { return failure.isEmpty(); }
+};
+
+// Runs requests one after another on a session's exchange: each goes out once the previous
+// transaction, with any request the reply interpreter added to it, has been recorded.
+class RequestSequence : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Step
+    {
+        std::function<void()> send; // one operation of the engine
+        std::function<void(const StepResult &)> done;
+    };
+
+    explicit RequestSequence(LineSession &session, QObject *parent = nullptr);
+
+    // Also while running, from a step's `done`: the step goes to the end of the queue.
+    void add(Step step);
+    // From a step's `done`: the step goes out before those queued, after any added so before it.
+    void addNext(Step step);
+    void start();
+    // Drops the steps not yet sent; `finished` follows once the one on the line has ended.
+    void stop();
+    bool isRunning() const { return m_running; }
+
+signals:
+    void finished();
+
+private:
+    void sendNext();
+    void onRecorded(const TraceRecord &record);
+    void complete(const StepResult &result);
+    QString failureText(const TraceRecord &record) const;
+
+    LineSession &m_session;
+    std::deque<Step> m_steps;
+    Step m_current;
+    bool m_running = false;
+    bool m_onLine = false;
+    int m_errorsBefore = 0;
+    std::size_t m_insertAt = 0;
+};
