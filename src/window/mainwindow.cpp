@@ -3,18 +3,21 @@
 #include "ui_mainwindow.h"
 
 #include "exchangeengine.h"
+#include "linelender.h"
 #include "numberinput.h"
 #include "parameterspage.h"
 #include "portlist.h"
 #include "portwatcher.h"
 #include "readingspage.h"
 #include "replyinterpreter.h"
+#include "scandialog.h"
 #include "serialport.h"
 #include "settingsform.h"
 #include "updateservice.h"
 #include "windowplacement.h"
 #include "windowtexts.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -92,6 +95,7 @@ Tz::~Tz()
     // The address field reports losing the focus while the window's parts are being destroyed.
     m_ui->EditAdr->disconnect(this);
     // The worker and the interpreter use the port and the pages: they go first.
+    m_lender.reset();
     m_engine.reset();
     m_interpreter.reset();
 }
@@ -103,6 +107,12 @@ void Tz::wire()
     connect(m_ui->ToolButton3, &QToolButton::clicked, this, &Tz::ToolButton3Click);
     connect(m_ui->EditAdr, &QLineEdit::editingFinished, this, &Tz::EditAdrExit);
     connect(m_ui->BitBtn21, &QToolButton::clicked, this, &Tz::BitBtn21Click);
+    // The line scan sits behind the search button, whose group has no room for another.
+    auto *scan = new QAction(WindowTexts::kScanAction, m_ui->BitBtn21);
+    scan->setObjectName(QStringLiteral("ScanAction"));
+    m_ui->BitBtn21->addAction(scan);
+    m_ui->BitBtn21->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(scan, &QAction::triggered, this, &Tz::scanLine);
     connect(m_ui->BitBtn22, &QToolButton::clicked, this, &Tz::BitBtn22Click);
     connect(m_ui->BitBtn23, &QPushButton::clicked, this, &Tz::BitBtn23Click);
     connect(m_ui->BitBtn24, &QToolButton::clicked, this, &Tz::BitBtn24Click);
@@ -142,6 +152,8 @@ void Tz::FormActivate()
     m_engine->setRequestPreparation([this] { takeAddress(); });
     m_parameters->attach(*m_engine, *this);
     m_readings->attach(*m_engine, *this);
+    m_lender = std::make_unique<LineLender>(*m_engine, *m_port, m_data, *this);
+    m_parameters->attachProfiles(*m_lender);
     m_parameters->selectFirstAnalogLevel();
     m_port->setPort(portToOpen());
     m_port->setBaudRate(kLineSpeeds[m_config.baudIndex]);
@@ -295,6 +307,27 @@ void Tz::takeAddress()
 void Tz::BitBtn21Click()
 {
     m_engine->operatorRequest([this] { m_engine->startDiscovery(); });
+}
+
+void Tz::scanLine()
+{
+    m_lender->lend([this](LineSession &session) {
+        ScanDialog dialog(session, ScanDialog::fullPlan(), this);
+        if (dialog.exec() == QDialog::Accepted && dialog.picked())
+            takeFoundDevice(*dialog.picked());
+    });
+}
+
+void Tz::takeFoundDevice(const FoundDevice &device)
+{
+    // The port is closed while the line is lent: it reopens at the device's speed.
+    const auto speed = std::find(kLineSpeeds.begin(), kLineSpeeds.end(), device.baud);
+    m_config.baudIndex = int(speed - kLineSpeeds.begin());
+    m_port->setBaudRate(device.baud);
+    m_engine->setProtocolMode(device.protocol);
+    m_ui->EditAdr->setText(QString::number(device.address));
+    m_data.CurrentQuery.Adr = uint16_t(device.address);
+    UpdateTitle();
 }
 
 void Tz::BitBtn22Click()

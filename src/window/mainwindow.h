@@ -13,6 +13,7 @@ namespace Ui {
 class Tz;
 }
 class ExchangeEngine;
+class LineLender;
 class QLabel;
 class ParametersPage;
 class PortWatcher;
@@ -21,6 +22,7 @@ class ReplyInterpreter;
 class SerialPort;
 class TSettingForm;
 class UpdateService;
+struct FoundDevice;
 struct SettingsChoice;
 
 // The main window: tool bar with the address group, the parameters and readings pages, the
@@ -74,6 +76,8 @@ private:
     void BitBtn23Click();
     void BitBtn24Click();
     void setProtocolPanelOpen(bool open);
+    void scanLine();
+    void takeFoundDevice(const FoundDevice &device);
     bool applySettings(const SettingsChoice &choice);
     void openPort();
     void startUpdateCheck();
@@ -96,6 +100,7 @@ private:
     std::unique_ptr<UpdateService> m_update;
     std::unique_ptr<ExchangeEngine> m_engine;
     std::unique_ptr<ReplyInterpreter> m_interpreter;
+    std::unique_ptr<LineLender> m_lender;
     TSettingForm *m_settingForm;
     bool m_activated = false;
     bool m_countersShown = false;

@@ -4,7 +4,9 @@
 #include "cp1251.h"
 #include "exchangeengine.h"
 #include "floatcodec.h"
+#include "linelender.h"
 #include "numberinput.h"
+#include "profiledialog.h"
 #include "ui_parameterspage.h"
 #include "units.h"
 #include "windowtexts.h"
@@ -75,6 +77,19 @@ void ParametersPage::attach(ExchangeEngine &engine, StatusView &status)
     m_engine = &engine;
     m_status = &status;
     wire();
+}
+
+void ParametersPage::attachProfiles(LineLender &lender)
+{
+    m_lender = &lender;
+    m_ui->SaveProfileButton->setText(WindowTexts::kSaveProfile);
+    m_ui->SaveProfileButton->setToolTip(WindowTexts::kSaveProfileHint);
+    m_ui->LoadProfileButton->setText(WindowTexts::kLoadProfile);
+    m_ui->LoadProfileButton->setToolTip(WindowTexts::kLoadProfileHint);
+    connect(m_ui->SaveProfileButton, &QPushButton::clicked, this,
+            [this] { ProfileDialog::saveDevice(*m_lender, this); });
+    connect(m_ui->LoadProfileButton, &QPushButton::clicked, this,
+            [this] { ProfileDialog::loadIntoDevice(*m_lender, this); });
 }
 
 void ParametersPage::wire()

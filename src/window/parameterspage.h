@@ -13,6 +13,7 @@ namespace Ui {
 class ParametersPage;
 }
 class ExchangeEngine;
+class LineLender;
 class QComboBox;
 class QLineEdit;
 
@@ -31,6 +32,9 @@ public:
     // engine.guarded; status texts and input errors go to `status`. Called once; the buttons work
     // from then on.
     void attach(ExchangeEngine &engine, StatusView &status);
+
+    // Profiles run on the line the lender lends. Called once, after attach.
+    void attachProfiles(LineLender &lender);
 
     // The page's part of the title update: protocol-dependent buttons.
     void applyProtocol(bool modbus);
@@ -87,4 +91,5 @@ private:
     std::unique_ptr<Ui::ParametersPage> m_ui;
     ExchangeEngine *m_engine = nullptr;
     StatusView *m_status = nullptr;
+    LineLender *m_lender = nullptr;
 };

@@ -1,0 +1,40 @@
+#include "linelender.h"
+
+#include "exchangeengine.h"
+#include "linesession.h"
+#include "serialport.h"
+
+#include <QScopeGuard>
+
+LineLender::LineLender(ExchangeEngine &engine, SerialPort &port, ExchangeData &data,
+                       StatusView &status)
+    : m_engine(engine)
+    , m_port(port)
+    , m_data(data)
+    , m_status(status)
+{}
+
+void LineLender::lend(const std::function<void(LineSession &)> &use)
+{
+    // As an operator's request: the address typed but not confirmed counts.
+    m_engine.operatorRequest([&] {
+        m_engine.HaltExchange();
+        const LineSettings settings{m_port.port(), m_port.baudRate(), m_data.ProtocolMode,
+                                    m_data.CurrentQuery.Adr};
+        m_port.Close();
+        // After the session has let go of the port, whatever became of it.
+        const auto reopen = qScopeGuard([this] { reopenPort(); });
+        LineSession session(settings);
+        session.open();
+        use(session);
+    });
+}
+
+void LineLender::reopenPort()
+{
+    try {
+        m_port.Open();
+    } catch (const PortError &error) {
+        m_status.ShowError(error.text());
+    }
+}

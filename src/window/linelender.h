@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+
+class ExchangeEngine;
+class LineSession;
+class SerialPort;
+class StatusView;
+struct ExchangeData;
+
+// Lends the window's line to an operation with an exchange of its own (line scan, profiles): the
+// window's exchange would raise an error box for every device that keeps silent. Meanwhile the
+// window's exchange is halted and its port closed; the port is reopened afterwards.
+class LineLender
+{
+public:
+    LineLender(ExchangeEngine &engine, SerialPort &port, ExchangeData &data, StatusView &status);
+
+    // Runs `use` on a session at the window's port, speed, protocol and address. Errors (an
+    // address typed wrong, a port that will not open) go to the window's error box. `use` may
+    // change the window's port speed and protocol while the port is closed.
+    void lend(const std::function<void(LineSession &)> &use);
+
+    StatusView &status() { return m_status; }
+
+private:
+    void reopenPort();
+
+    ExchangeEngine &m_engine;
+    SerialPort &m_port;
+    ExchangeData &m_data;
+    StatusView &m_status;
+};

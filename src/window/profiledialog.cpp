@@ -1,0 +1,267 @@
+#include "profiledialog.h"
+
+#include "exchangeview.h"
+#include "linelender.h"
+#include "windowtexts.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+enum Column { kSetting, kProfile, kDevice, kState };
+
+// The operator's name of a setting of the profile file.
+QString settingTitle(const QString &key)
+{
+    static const QHash<QString, QString> plain = {
+        {QStringLiteral("identity.serial"), WindowTexts::kScanSerial},
+        {QStringLiteral("identity.year"), WindowTexts::kScanYear},
+        {QStringLiteral("address"), QStringLiteral("Сетевой адрес")},
+        {QStringLiteral("brightness"), QStringLiteral("Яркость")},
+        {QStringLiteral("setpoint1"), QStringLiteral("Уставка 1, %")},
+        {QStringLiteral("setpoint2"), QStringLiteral("Уставка 2, %")},
+        {QStringLiteral("info"), QStringLiteral("Информация")},
+        {QStringLiteral("speeds.interface1"), QStringLiteral("Скорость интерфейса 1")},
+        {QStringLiteral("speeds.interface2"), QStringLiteral("Скорость интерфейса 2")},
+    };
+    static const QHash<QString, QString> fields = {
+        {QStringLiteral("scale"), QStringLiteral("шкала")},
+        {QStringLiteral("unit"), QStringLiteral("единица измерения")},
+        {QStringLiteral("point"), QStringLiteral("десятичная точка")},
+    };
+    static const QRegularExpression parameter(QStringLiteral("^parameters\\.(\\d)\\.(\\w+)$"));
+    if (const auto match = parameter.match(key); match.hasMatch())
+        return QStringLiteral("Параметр %1: %2")
+            .arg(match.captured(1), fields.value(match.captured(2), match.captured(2)));
+    return plain.value(key, key);
+}
+
+QString stateText(const QString &state)
+{
+    static const QString refused = QStringLiteral("refused: ");
+    if (state.startsWith(refused))
+        return WindowTexts::kStateRefused.arg(state.mid(refused.size()));
+    static const QHash<QString, QString> texts = {
+        {QStringLiteral("OK"), WindowTexts::kStateEqual},
+        {QStringLiteral("differs"), WindowTexts::kStateDiffers},
+        {QStringLiteral("written"), WindowTexts::kStateWritten},
+        {QStringLiteral("unreadable"), WindowTexts::kStateUnreadable},
+    };
+    return texts.value(state, state);
+}
+
+QCheckBox *checkBox(const QString &text, const char *name, QWidget *parent)
+{
+    auto *box = new QCheckBox(text, parent);
+    box->setObjectName(QLatin1String(name));
+    return box;
+}
+
+QPushButton *button(const QString &text, const char *name, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+ProfileDialog::ProfileDialog(LineSession &session, QWidget *parent)
+    : LineWorkDialog(parent)
+    , m_exchange(session)
+    , m_table(new QTableWidget(0, 4, this))
+    , m_state(new QLabel(this))
+    , m_identity(checkBox(WindowTexts::kProfileWithIdentity, "IdentityBox", this))
+    , m_address(checkBox(WindowTexts::kProfileWithAddress, "AddressBox", this))
+    , m_write(button(WindowTexts::kProfileWrite, "WriteButton", this))
+{
+    m_table->setObjectName(QStringLiteral("ProfileTable"));
+    m_table->setHorizontalHeaderLabels({WindowTexts::kProfileSetting, WindowTexts::kProfileValue,
+                                        WindowTexts::kDeviceValue, WindowTexts::kProfileState});
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_state->setObjectName(QStringLiteral("ProfileState"));
+    m_state->setWordWrap(true);
+    QPushButton *close = button(WindowTexts::kClose, "CloseButton", this);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_write);
+    buttons->addWidget(close);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_identity);
+    layout->addWidget(m_address);
+    layout->addWidget(m_table);
+    layout->addWidget(m_state);
+    layout->addLayout(buttons);
+    resize(560, 420);
+
+    connect(&m_exchange, &ProfileExchange::finished, this, [this] { m_onFinished(); });
+    connect(m_identity, &QCheckBox::toggled, this, &ProfileDialog::compare);
+    connect(m_address, &QCheckBox::toggled, this, &ProfileDialog::compare);
+    connect(m_write, &QPushButton::clicked, this, &ProfileDialog::write);
+    connect(close, &QPushButton::clicked, this, &ProfileDialog::reject);
+}
+
+void ProfileDialog::saveDevice(LineLender &lender, QWidget *parent)
+{
+    const QString file = QFileDialog::getSaveFileName(parent, WindowTexts::kSaveProfile, QString(),
+                                                      WindowTexts::kProfileFilter);
+    if (file.isEmpty())
+        return;
+    lender.lend([&](LineSession &session) {
+        ProfileDialog dialog(session, parent);
+        dialog.save(file);
+        dialog.exec();
+    });
+}
+
+void ProfileDialog::loadIntoDevice(LineLender &lender, QWidget *parent)
+{
+    const QString name = QFileDialog::getOpenFileName(parent, WindowTexts::kLoadProfile, QString(),
+                                                      WindowTexts::kProfileFilter);
+    if (name.isEmpty())
+        return;
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        lender.status().ShowError(QStringLiteral("%1: %2").arg(name, file.errorString()));
+        return;
+    }
+    // Nothing goes to the device before the whole profile is known to be sound.
+    const ProfileParse parse = profileFromJson(file.readAll());
+    if (!parse.profile) {
+        lender.status().ShowError(QStringLiteral("%1: %2").arg(name, parse.error));
+        return;
+    }
+    lender.lend([&](LineSession &session) {
+        ProfileDialog dialog(session, parent);
+        dialog.load(*parse.profile);
+        dialog.exec();
+    });
+}
+
+void ProfileDialog::save(const QString &file)
+{
+    setWindowTitle(WindowTexts::kSaveProfile);
+    m_identity->hide();
+    m_address->hide();
+    m_write->hide();
+    m_table->hideColumn(kProfile);
+    m_table->hideColumn(kState);
+    m_onFinished = [this, file] { endSave(file); };
+    begin(WindowTexts::kProfileReading);
+    m_exchange.readAll();
+}
+
+void ProfileDialog::load(const DeviceProfile &profile)
+{
+    setWindowTitle(WindowTexts::kLoadProfile);
+    m_profile = profile;
+    m_identity->setEnabled(profile.hasIdentity());
+    m_address->setEnabled(profile.address.has_value());
+    compare();
+}
+
+DeviceProfile ProfileDialog::wanted() const
+{
+    return scoped(m_profile, {m_identity->isChecked(), m_address->isChecked()});
+}
+
+void ProfileDialog::compare()
+{
+    m_onFinished = [this] { endCompareOrWrite(false); };
+    begin(WindowTexts::kProfileReading);
+    m_exchange.compare(wanted());
+}
+
+void ProfileDialog::write()
+{
+    m_onFinished = [this] { endCompareOrWrite(true); };
+    begin(WindowTexts::kProfileWriting);
+    m_exchange.write(wanted());
+}
+
+void ProfileDialog::begin(const QString &state)
+{
+    m_identity->setEnabled(false);
+    m_address->setEnabled(false);
+    m_write->setEnabled(false);
+    m_state->setText(state);
+    setWorking(true);
+}
+
+void ProfileDialog::end(const QString &state)
+{
+    m_identity->setEnabled(m_profile.hasIdentity());
+    m_address->setEnabled(m_profile.address.has_value());
+    m_write->setEnabled(m_exchange.answered());
+    m_state->setText(state);
+    setWorking(false);
+    emit operationFinished();
+}
+
+void ProfileDialog::endSave(const QString &file)
+{
+    const DeviceProfile &device = m_exchange.device();
+    showRows(compareProfiles(device, device), false);
+    if (!m_exchange.answered()) {
+        end(m_exchange.error());
+        return;
+    }
+    QFile out(file);
+    const QByteArray json = profileToJson(device);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(json) != json.size()) {
+        end(QStringLiteral("%1: %2").arg(file, out.errorString()));
+        return;
+    }
+    QStringList state = {WindowTexts::kProfileSaved.arg(file)};
+    const Refusals &refusals = m_exchange.refusals();
+    for (auto it = refusals.begin(); it != refusals.end(); ++it)
+        state << settingTitle(it.key()) + QStringLiteral(": ") + it.value();
+    end(state.join(u'\n'));
+}
+
+void ProfileDialog::endCompareOrWrite(bool written)
+{
+    const QList<ProfileRow> rows = m_exchange.rows();
+    showRows(rows, true);
+    if (!m_exchange.answered()) {
+        end(m_exchange.error());
+        return;
+    }
+    const auto differing = std::count_if(rows.begin(), rows.end(),
+                                         [](const ProfileRow &row) { return row.differs(); });
+    if (differing > 0)
+        end(WindowTexts::kProfileDiffers.arg(differing));
+    else
+        end(written ? WindowTexts::kProfileVerified : WindowTexts::kProfileEqual);
+}
+
+void ProfileDialog::showRows(const QList<ProfileRow> &rows, bool againstProfile)
+{
+    m_table->setRowCount(int(rows.size()));
+    for (int row = 0; row < rows.size(); ++row) {
+        const ProfileRow &line = rows[row];
+        const QStringList cells = {settingTitle(line.key), line.profileValue, line.deviceValue,
+                                   againstProfile ? stateText(line.state) : QString()};
+        for (int column = 0; column < cells.size(); ++column) {
+            auto *item = new QTableWidgetItem(cells[column]);
+            if (againstProfile && line.differs())
+                item->setForeground(Qt::darkRed);
+            m_table->setItem(row, column, item);
+        }
+    }
+}

@@ -1,0 +1,133 @@
+#include "scandialog.h"
+
+#include "appconfig.h"
+#include "frames.h"
+#include "windowtexts.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString optionalText(const std::optional<int> &value)
+{
+    return value ? QString::number(*value) : WindowTexts::kScanUnknown;
+}
+
+QPushButton *button(const QString &text, const char *name, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+ScanDialog::ScanDialog(LineSession &session, const ScanPlan &plan, QWidget *parent)
+    : LineWorkDialog(parent)
+    , m_scanner(session)
+    , m_table(new QTableWidget(0, 5, this))
+    , m_progress(new QProgressBar(this))
+    , m_state(new QLabel(WindowTexts::kScanRunning, this))
+    , m_stop(button(WindowTexts::kStop, "StopButton", this))
+    , m_pick(button(WindowTexts::kPick, "PickButton", this))
+{
+    setWindowTitle(WindowTexts::kScanCaption);
+    m_table->setObjectName(QStringLiteral("DeviceTable"));
+    m_table->setHorizontalHeaderLabels({WindowTexts::kScanSpeed, WindowTexts::kScanProtocol,
+                                        WindowTexts::kScanAddress, WindowTexts::kScanSerial,
+                                        WindowTexts::kScanYear});
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_progress->setObjectName(QStringLiteral("ScanProgress"));
+    m_state->setObjectName(QStringLiteral("ScanState"));
+    m_pick->setEnabled(false);
+    QPushButton *close = button(WindowTexts::kClose, "CloseButton", this);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_stop);
+    buttons->addStretch();
+    buttons->addWidget(m_pick);
+    buttons->addWidget(close);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_table);
+    layout->addWidget(m_progress);
+    layout->addWidget(m_state);
+    layout->addLayout(buttons);
+    resize(460, 300);
+
+    connect(&m_scanner, &LineScanner::found, this, &ScanDialog::addDevice);
+    connect(&m_scanner, &LineScanner::progress, this, [this](int done, int total) {
+        m_progress->setRange(0, total);
+        m_progress->setValue(done);
+    });
+    connect(&m_scanner, &LineScanner::finished, this, &ScanDialog::endScan);
+    connect(m_stop, &QPushButton::clicked, this, &ScanDialog::stopWork);
+    connect(m_pick, &QPushButton::clicked, this, &ScanDialog::pick);
+    connect(close, &QPushButton::clicked, this, &ScanDialog::reject);
+    connect(m_table, &QTableWidget::cellDoubleClicked, this, &ScanDialog::pick);
+    connect(m_table, &QTableWidget::itemSelectionChanged, this,
+            [this] { m_pick->setEnabled(!m_table->selectedItems().isEmpty()); });
+
+    m_progress->setRange(0, int(plan.bauds.size() * plan.protocols.size()));
+    m_progress->setValue(0);
+    setWorking(true);
+    m_scanner.start(plan);
+}
+
+ScanPlan ScanDialog::fullPlan()
+{
+    ScanPlan plan;
+    plan.bauds = {kLineSpeeds.begin(), kLineSpeeds.end()};
+    plan.protocols = {kProtocolNative, kProtocolModbus};
+    return plan;
+}
+
+void ScanDialog::stopWork()
+{
+    m_stop->setEnabled(false);
+    m_scanner.stop();
+}
+
+void ScanDialog::addDevice(const FoundDevice &device)
+{
+    m_devices << device;
+    const int row = m_table->rowCount();
+    m_table->insertRow(row);
+    const QStringList cells = {QString::number(device.baud),
+                               device.protocol == kProtocolNative ? WindowTexts::kNativeProtocol
+                                                                  : WindowTexts::kModbusProtocol,
+                               QString::number(device.address), optionalText(device.serial),
+                               optionalText(device.year)};
+    for (int column = 0; column < cells.size(); ++column)
+        m_table->setItem(row, column, new QTableWidgetItem(cells[column]));
+}
+
+void ScanDialog::endScan()
+{
+    m_stop->setEnabled(false);
+    m_progress->setValue(m_progress->maximum());
+    m_state->setText(m_scanner.error().isEmpty() ? WindowTexts::kScanDone.arg(m_devices.size())
+                                                 : m_scanner.error());
+    emit scanFinished();
+    setWorking(false);
+}
+
+void ScanDialog::pick()
+{
+    const int row = m_table->currentRow();
+    if (row < 0)
+        return;
+    m_picked = m_devices[row];
+    accept();
+}
