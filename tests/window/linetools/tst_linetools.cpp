@@ -47,12 +47,12 @@ template <typename T> T *child(QWidget *window, const char *name)
 
 ModalResponder::Answer chooseFile(const QString &path)
 {
-    return WindowFixture::later([path](QWidget *window) {
+    return [path](QWidget *window) {
         auto *dialog = qobject_cast<QFileDialog *>(window);
         QVERIFY2(dialog, window->metaObject()->className());
         dialog->selectFile(path);
-        dialog->accept();
-    });
+        static_cast<QDialog *>(dialog)->accept(); // takes the selected name
+    };
 }
 
 // Column `column` of every row, with the setting's name in front.
@@ -109,6 +109,7 @@ void TestLineTools::scanListsTheLineAndPickingSetsTheWindowsLine()
     };
     fixture.find<QAction>("ScanAction")->trigger();
 
+    QCOMPARE(fixture.boxes, QStringList{QStringLiteral("ScanDialog")});
     QCOMPARE(listed.size(), 2);
     std::sort(listed.begin(), listed.end(),
               [](const FoundDevice &a, const FoundDevice &b) { return a.address < b.address; });
@@ -119,7 +120,6 @@ void TestLineTools::scanListsTheLineAndPickingSetsTheWindowsLine()
     QCOMPARE(listed[1].baud, 4800);
     QCOMPARE(listed[1].protocol, kProtocolModbus);
     QCOMPARE(listed[1].address, 12);
-    QCOMPARE(fixture.boxes, QStringList());
 
     // The window now reaches the picked device: its speed, protocol and address are in force.
     QCOMPARE(fixture.find<QLineEdit>("EditAdr")->text(), QStringLiteral("5"));
@@ -128,7 +128,7 @@ void TestLineTools::scanListsTheLineAndPickingSetsTheWindowsLine()
     fixture.click("BitBtn3");
     QTRY_COMPARE_WITH_TIMEOUT(fixture.find<QLineEdit>("Edit2")->text(), QStringLiteral("5"),
                               kOperationMs);
-    QCOMPARE(fixture.boxes, QStringList());
+    QCOMPARE(fixture.boxes.size(), 1);
 }
 
 void TestLineTools::profileOfOneDeviceIsCopiedToAnother_data()
@@ -149,6 +149,7 @@ void TestLineTools::profileOfOneDeviceIsCopiedToAnother()
 
     QStringList saved;
     fixture.answers << chooseFile(file) << [&](QWidget *dialog) {
+        QVERIFY2(dialog->inherits("ProfileDialog"), dialog->metaObject()->className());
         QTRY_VERIFY_WITH_TIMEOUT(child<QLabel>(dialog, "ProfileState")
                                      ->text()
                                      .startsWith(WindowTexts::kProfileSaved.arg(file)),
@@ -168,6 +169,7 @@ void TestLineTools::profileOfOneDeviceIsCopiedToAnother()
     QStringList before;
     QStringList after;
     fixture.answers << chooseFile(file) << [&](QWidget *dialog) {
+        QVERIFY2(dialog->inherits("ProfileDialog"), dialog->metaObject()->className());
         settle(dialog);
         child<QCheckBox>(dialog, "IdentityBox")->setChecked(withIdentity);
         settle(dialog);
@@ -197,7 +199,8 @@ void TestLineTools::profileOfOneDeviceIsCopiedToAnother()
     QCOMPARE(target.info, source.info);
     QCOMPARE(target.serialNumber == source.serialNumber, withIdentity);
     QCOMPARE(target.address, 8);
-    QCOMPARE(fixture.boxes, QStringList());
+    // No error box: only the two file dialogs and the two profile dialogs came up.
+    QCOMPARE(fixture.boxes.size(), 4);
 
     // The window has its line back.
     fixture.click("BitBtn3");
