@@ -4,6 +4,9 @@
 
 #include <optional>
 
+class QPushButton;
+class QTableWidget;
+
 // A dialog whose requests run on a line lent to it: closing it while a request is on the line
 // waits for that request to end, since the line goes with the dialog.
 class LineWorkDialog : public QDialog
@@ -20,6 +23,11 @@ protected:
     void setWorking(bool working);
     bool isWorking() const { return m_working; }
     virtual void stopWork() {}
+
+    // A button that Enter does not press: the line's work must not start by accident.
+    QPushButton *addButton(const QString &text, const char *name);
+    // A read-only table of results, one row a line, its columns sized to their contents.
+    QTableWidget *addTable(const char *name, const QStringList &headers);
 
 private:
     bool m_working = false;

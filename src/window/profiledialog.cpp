@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -66,36 +65,22 @@ QCheckBox *checkBox(const QString &text, const char *name, QWidget *parent)
     return box;
 }
 
-QPushButton *button(const QString &text, const char *name, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    return button;
-}
-
 } // namespace
 
 ProfileDialog::ProfileDialog(LineSession &session, QWidget *parent)
     : LineWorkDialog(parent)
     , m_exchange(session)
-    , m_table(new QTableWidget(0, 4, this))
+    , m_table(addTable("ProfileTable", {WindowTexts::kProfileSetting, WindowTexts::kProfileValue,
+                                        WindowTexts::kDeviceValue, WindowTexts::kProfileState}))
     , m_state(new QLabel(this))
     , m_identity(checkBox(WindowTexts::kProfileWithIdentity, "IdentityBox", this))
     , m_address(checkBox(WindowTexts::kProfileWithAddress, "AddressBox", this))
-    , m_write(button(WindowTexts::kProfileWrite, "WriteButton", this))
+    , m_write(addButton(WindowTexts::kProfileWrite, "WriteButton"))
 {
-    m_table->setObjectName(QStringLiteral("ProfileTable"));
-    m_table->setHorizontalHeaderLabels({WindowTexts::kProfileSetting, WindowTexts::kProfileValue,
-                                        WindowTexts::kDeviceValue, WindowTexts::kProfileState});
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
-    m_table->verticalHeader()->hide();
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_table->horizontalHeader()->setStretchLastSection(true);
     m_state->setObjectName(QStringLiteral("ProfileState"));
     m_state->setWordWrap(true);
-    QPushButton *close = button(WindowTexts::kClose, "CloseButton", this);
+    QPushButton *close = addButton(WindowTexts::kClose, "CloseButton");
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -5,7 +5,6 @@
 #include "windowtexts.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -19,40 +18,26 @@ QString optionalText(const std::optional<int> &value)
     return value ? QString::number(*value) : WindowTexts::kScanUnknown;
 }
 
-QPushButton *button(const QString &text, const char *name, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    return button;
-}
-
 } // namespace
 
 ScanDialog::ScanDialog(LineSession &session, const ScanPlan &plan, QWidget *parent)
     : LineWorkDialog(parent)
     , m_scanner(session)
-    , m_table(new QTableWidget(0, 5, this))
+    , m_table(addTable("DeviceTable", {WindowTexts::kScanSpeed, WindowTexts::kScanProtocol,
+                                       WindowTexts::kScanAddress, WindowTexts::kScanSerial,
+                                       WindowTexts::kScanYear}))
     , m_progress(new QProgressBar(this))
     , m_state(new QLabel(WindowTexts::kScanRunning, this))
-    , m_stop(button(WindowTexts::kStop, "StopButton", this))
-    , m_pick(button(WindowTexts::kPick, "PickButton", this))
+    , m_stop(addButton(WindowTexts::kStop, "StopButton"))
+    , m_pick(addButton(WindowTexts::kPick, "PickButton"))
 {
     setWindowTitle(WindowTexts::kScanCaption);
-    m_table->setObjectName(QStringLiteral("DeviceTable"));
-    m_table->setHorizontalHeaderLabels({WindowTexts::kScanSpeed, WindowTexts::kScanProtocol,
-                                        WindowTexts::kScanAddress, WindowTexts::kScanSerial,
-                                        WindowTexts::kScanYear});
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->verticalHeader()->hide();
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_table->horizontalHeader()->setStretchLastSection(true);
     m_progress->setObjectName(QStringLiteral("ScanProgress"));
     m_state->setObjectName(QStringLiteral("ScanState"));
     m_pick->setEnabled(false);
-    QPushButton *close = button(WindowTexts::kClose, "CloseButton", this);
+    QPushButton *close = addButton(WindowTexts::kClose, "CloseButton");
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_stop);
