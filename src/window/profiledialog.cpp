@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -78,6 +79,12 @@ ProfileDialog::ProfileDialog(LineSession &session, QWidget *parent)
     , m_write(addButton(WindowTexts::kProfileWrite, "WriteButton"))
 {
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    // The values share what the names and results leave: an information text may be long.
+    QHeaderView *header = m_table->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(kProfile, QHeaderView::Stretch);
+    header->setSectionResizeMode(kDevice, QHeaderView::Stretch);
+    m_table->setTextElideMode(Qt::ElideRight);
     m_state->setObjectName(QStringLiteral("ProfileState"));
     m_state->setWordWrap(true);
     QPushButton *close = addButton(WindowTexts::kClose, "CloseButton");
@@ -92,7 +99,7 @@ ProfileDialog::ProfileDialog(LineSession &session, QWidget *parent)
     layout->addWidget(m_table);
     layout->addWidget(m_state);
     layout->addLayout(buttons);
-    resize(560, 420);
+    resize(600, 560);
 
     connect(&m_exchange, &ProfileExchange::finished, this, [this] { m_onFinished(); });
     connect(m_identity, &QCheckBox::toggled, this, &ProfileDialog::compare);
@@ -244,6 +251,7 @@ void ProfileDialog::showRows(const QList<ProfileRow> &rows, bool againstProfile)
                                    againstProfile ? stateText(line.state) : QString()};
         for (int column = 0; column < cells.size(); ++column) {
             auto *item = new QTableWidgetItem(cells[column]);
+            item->setToolTip(cells[column]);
             if (againstProfile && line.differs())
                 item->setForeground(Qt::darkRed);
             m_table->setItem(row, column, item);
