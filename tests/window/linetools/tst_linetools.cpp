@@ -50,8 +50,11 @@ ModalResponder::Answer chooseFile(const QString &path)
     return [path](QWidget *window) {
         auto *dialog = qobject_cast<QFileDialog *>(window);
         QVERIFY2(dialog, window->metaObject()->className());
-        dialog->selectFile(path);
-        static_cast<QDialog *>(dialog)->accept(); // takes the selected name
+        // Typed into the name field, as the operator would.
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(path);
+        static_cast<QDialog *>(dialog)->accept();
     };
 }
 
@@ -150,10 +153,9 @@ void TestLineTools::profileOfOneDeviceIsCopiedToAnother()
     QStringList saved;
     fixture.answers << chooseFile(file) << [&](QWidget *dialog) {
         QVERIFY2(dialog->inherits("ProfileDialog"), dialog->metaObject()->className());
-        QTRY_VERIFY_WITH_TIMEOUT(child<QLabel>(dialog, "ProfileState")
-                                     ->text()
-                                     .startsWith(WindowTexts::kProfileSaved.arg(file)),
-                                 kOperationMs);
+        const auto state = [dialog] { return child<QLabel>(dialog, "ProfileState")->text(); };
+        QTRY_VERIFY2_WITH_TIMEOUT(state().startsWith(WindowTexts::kProfileSaved.arg(file)),
+                                  qPrintable(state()), kOperationMs);
         saved = column(dialog, 2);
         child<QPushButton>(dialog, "CloseButton")->click();
     };
