@@ -36,6 +36,7 @@ QString chooseSaveFile(QWidget *parent)
 
 LineMonitor::LineMonitor(LineTrace &trace, QWidget *parent)
     : QWidget(parent, Qt::Window)
+    , m_trace(trace)
     , m_model(new LineTraceModel(trace, this))
     , m_counters(new QLabel)
     , m_pause(new QCheckBox(MonitorTexts::kPause))

@@ -24,6 +24,7 @@ public:
     explicit LineMonitor(LineTrace &trace, QWidget *parent = nullptr);
 
     LineTraceModel &model() { return *m_model; }
+    LineTrace &trace() { return m_trace; }
     void setSaveChooser(SaveChooser chooser) { m_chooseSave = std::move(chooser); }
 
     // The selected rows, or all shown rows when none is selected, as tab-separated lines.
@@ -39,6 +40,7 @@ private:
     QList<int> selectedRows() const;
     QString rowsText(const QList<int> &rows, bool csv) const;
 
+    LineTrace &m_trace;
     LineTraceModel *m_model;
     QLabel *m_counters;
     QCheckBox *m_pause;
