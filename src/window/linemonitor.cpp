@@ -24,7 +24,9 @@
 
 namespace {
 
-constexpr QSize kInitialSize(980, 520);
+constexpr QSize kInitialSize(1100, 520);
+constexpr int kNarrowColumn = 70;
+constexpr int kBytesColumn = 250;
 
 QString chooseSaveFile(QWidget *parent)
 {
@@ -57,8 +59,11 @@ LineMonitor::LineMonitor(LineTrace &trace, QWidget *parent)
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setColumnWidth(LineTraceModel::Bytes, 260);
-    m_table->setColumnWidth(LineTraceModel::Outcome, 150);
+    for (int column :
+         {LineTraceModel::Direction, LineTraceModel::Address, LineTraceModel::Parameter})
+        m_table->setColumnWidth(column, kNarrowColumn);
+    m_table->setColumnWidth(LineTraceModel::Bytes, kBytesColumn);
+    m_table->setColumnWidth(LineTraceModel::Outcome, kBytesColumn / 2);
 
     auto *clear = new QPushButton(MonitorTexts::kClear);
     clear->setObjectName(QStringLiteral("clear"));
@@ -88,6 +93,13 @@ LineMonitor::LineMonitor(LineTrace &trace, QWidget *parent)
     connect(m_model, &LineTraceModel::countersChanged, this, &LineMonitor::showCounters);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &LineMonitor::followNewRows);
     showCounters();
+}
+
+void LineMonitor::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Opened while the line runs: the latest rows are what the operator came for.
+    m_table->scrollToBottom();
 }
 
 void LineMonitor::showCounters()

@@ -33,6 +33,9 @@ public:
     // Returns an error text, empty on success.
     QString saveTo(const QString &path);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void save();
     void showCounters();

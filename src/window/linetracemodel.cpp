@@ -63,6 +63,9 @@ LineTraceModel::LineTraceModel(LineTrace &trace, QObject *parent)
     m_refreshTimer.setInterval(kRefreshMs);
     connect(&m_refreshTimer, &QTimer::timeout, this, &LineTraceModel::refresh);
     m_refreshTimer.start();
+    // The counters cover every row, those from before the monitor opened too.
+    for (int index = 0; index < m_trace.size(); ++index)
+        count(m_trace.at(index));
     refresh();
 }
 
@@ -70,6 +73,11 @@ void LineTraceModel::take(const TraceRecord &record)
 {
     // Only counted here: the rows follow in the next batch.
     ++m_recorded;
+    count(record);
+}
+
+void LineTraceModel::count(const TraceRecord &record)
+{
     ++m_counters.requests;
     m_counters.checksumErrors += record.outcome == LineOutcome::ChecksumError;
     m_counters.noReplies += record.outcome == LineOutcome::NoReply;

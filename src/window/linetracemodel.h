@@ -40,7 +40,8 @@ public:
     // Brings the rows up to the trace now instead of at the next batch.
     void refresh();
 
-    // Transactions since the model was made or cleared, whether shown or not.
+    // Transactions the ring held when the model was made and those since, up to a clear, whether
+    // shown or not.
     Counters counters() const { return m_counters; }
     // The shown texts of a row, column by column.
     QStringList rowTexts(int row) const;
@@ -59,6 +60,7 @@ private:
     using RowKey = qint64;
 
     void take(const TraceRecord &record);
+    void count(const TraceRecord &record);
     bool passes(const TraceRecord &record) const;
     qint64 oldestHeld() const { return m_recorded - m_trace.size(); }
     const TraceRecord &record(qint64 number) const;

@@ -154,10 +154,10 @@ void LineMonitorTest::rowsFollowTheRingAndCountersCountEveryTransaction()
 {
     LineTrace trace(4);
     trace.append(transaction(LineOutcome::Good, 1000000));
-    // What the ring held before the model was made is shown, not counted.
+    // What the ring held before the model was made is shown and counted.
     LineTraceModel model(trace);
     QCOMPARE(model.rowCount(), 2);
-    QCOMPARE(model.counters().requests, 0);
+    QCOMPARE(model.counters().requests, 1);
 
     for (int second = 2; second <= 6; ++second)
         trace.append(transaction(second % 2 ? LineOutcome::NoReply : LineOutcome::ChecksumError,
@@ -166,7 +166,7 @@ void LineMonitorTest::rowsFollowTheRingAndCountersCountEveryTransaction()
     QCOMPARE(model.rowCount(), 8);
     QCOMPARE(timeOfRow(model, 0), QStringLiteral("3.000000"));
     QCOMPARE(timeOfRow(model, 6), QStringLiteral("6.000000"));
-    QCOMPARE(model.counters().requests, 5);
+    QCOMPARE(model.counters().requests, 6);
     QCOMPARE(model.counters().checksumErrors, 3);
     QCOMPARE(model.counters().noReplies, 2);
 }
