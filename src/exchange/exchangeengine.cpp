@@ -156,8 +156,8 @@ void ExchangeEngine::sendQuery(TQuery &query)
     m_sent.sentUs = m_trace.nowUs();
     m_sent.command = query.FName;
     m_sent.modbus = m_data.isModbus();
-    m_sent.request =
-        QByteArray(reinterpret_cast<const char *>(m_data.requestBuffer.data()), query.LengthOut);
+    m_sent.request = QByteArray(reinterpret_cast<const char *>(m_data.requestBuffer.data()),
+                                query.LengthOut);
 }
 
 void ExchangeEngine::runStep(Th1::Step step)
