@@ -172,9 +172,10 @@ void ExchangeEngine::sendQuery(TQuery &query)
 
 void ExchangeEngine::runStep(Th1::Step step)
 {
-    const TraceRecord record = observe(step);
+    // Recorded before the step runs: a step may hold an error box open, and the line should
+    // show the failure while the operator reads it.
+    m_trace.append(observe(step));
     guarded([&] { (m_steps.*step)(); });
-    m_trace.append(record);
 }
 
 TraceRecord ExchangeEngine::observe(Th1::Step step) const
@@ -191,9 +192,10 @@ TraceRecord ExchangeEngine::observe(Th1::Step step) const
         record.outcome = intact ? LineOutcome::Good : LineOutcome::ChecksumError;
     } else if (step == &PassSteps::MBer || step == &PassSteps::shortReply) {
         record.reply = reply(kModbusExceptionLength);
-        record.outcome =
-            step == &PassSteps::MBer ? LineOutcome::ModbusException : LineOutcome::ShortReply;
-        record.exceptionCode = m_data.replyBuffer[2];
+        const bool exception = step == &PassSteps::MBer;
+        record.outcome = exception ? LineOutcome::ModbusException : LineOutcome::ShortReply;
+        // Five ordinary bytes carry no exception code.
+        record.exceptionCode = exception ? m_data.replyBuffer[2] : 0;
     } else {
         record.outcome = LineOutcome::NoReply;
     }

@@ -34,7 +34,7 @@ public:
 
     void setReplyHandler(ReplyHandler *handler) { m_steps.setReplyHandler(handler); }
     ExchangeSteps &steps() { return m_steps; }
-    // Every transaction, recorded once its reply (or time-out) has been handled.
+    // Every transaction, recorded once its reply (or time-out) is in, before it is handled.
     LineTrace &trace() { return m_trace; }
 
     // Disarms both timers and parks the worker; AwaitingReply and the state stay as they are, but

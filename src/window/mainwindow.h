@@ -13,6 +13,7 @@ namespace Ui {
 class Tz;
 }
 class ExchangeEngine;
+class LineMonitor;
 class QLabel;
 class ParametersPage;
 class PortWatcher;
@@ -73,6 +74,7 @@ private:
     void BitBtn22Click();
     void BitBtn23Click();
     void BitBtn24Click();
+    void showLineMonitor();
     void setProtocolPanelOpen(bool open);
     bool applySettings(const SettingsChoice &choice);
     void openPort();
@@ -96,6 +98,7 @@ private:
     std::unique_ptr<UpdateService> m_update;
     std::unique_ptr<ExchangeEngine> m_engine;
     std::unique_ptr<ReplyInterpreter> m_interpreter;
+    std::unique_ptr<LineMonitor> m_monitor; // watches the engine's trace
     TSettingForm *m_settingForm;
     bool m_activated = false;
     bool m_countersShown = false;
