@@ -32,6 +32,7 @@ ExchangeEngine::ExchangeEngine(ExchangeData &data, SerialPort &port, StatusView 
     , m_port(port)
     , m_status(status)
     , m_readings(readings)
+    , m_timerRepeat(this) // a child, so that it can be found by its name
     , m_steps(data, status, readings, [this] { armRepeatTimer(); })
     , m_queue(port)
     , m_worker(
@@ -40,6 +41,8 @@ ExchangeEngine::ExchangeEngine(ExchangeData &data, SerialPort &port, StatusView 
     m_timerOut.setObjectName(QStringLiteral("Timer_Out"));
     m_timerOut.setInterval(kReplyTimeoutMs);
     m_timerRepeat.setObjectName(QStringLiteral("TimerRepeat"));
+    // A coarse timer may fire up to a millisecond late at short polling intervals.
+    m_timerRepeat.setTimerType(Qt::PreciseTimer);
     connect(&m_timerOut, &QTimer::timeout, this, &ExchangeEngine::Timer_OutTimer);
     connect(&m_timerRepeat, &QTimer::timeout, this, &ExchangeEngine::TimerRepeatTimer);
     connect(&m_port, &SerialPort::rxChar, this, &ExchangeEngine::ComPortRxChar);
@@ -156,8 +159,8 @@ void ExchangeEngine::sendQuery(TQuery &query)
     if (query.LengthOut < 5 || (m_data.isModbus() && !hasModbusMapping(query.FName)))
         return;
     buildRequest(query, m_data.requestBuffer, m_data.ProtocolMode);
-    m_port.ClearBuffer(true, false);
-    m_port.ClearBuffer(false, true);
+    // Both directions in one call: one system call instead of two on every request.
+    m_port.ClearBuffer(true, true);
     m_port.Write(m_data.requestBuffer.data(), query.LengthOut);
     // Every request gets the full time-out, also one sent while another was awaited.
     m_timerOut.start();
