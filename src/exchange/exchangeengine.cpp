@@ -40,6 +40,8 @@ ExchangeEngine::ExchangeEngine(ExchangeData &data, SerialPort &port, StatusView 
 {
     m_timerOut.setObjectName(QStringLiteral("Timer_Out"));
     m_timerOut.setInterval(kReplyTimeoutMs);
+    // A coarse timer may give a reply up to 5 % less than its time.
+    m_timerOut.setTimerType(Qt::PreciseTimer);
     m_timerRepeat.setObjectName(QStringLiteral("TimerRepeat"));
     // A coarse timer may fire up to a millisecond late at short polling intervals.
     m_timerRepeat.setTimerType(Qt::PreciseTimer);
@@ -169,16 +171,18 @@ void ExchangeEngine::sendQuery(TQuery &query)
     m_sent.sentUs = m_trace.nowUs();
     m_sent.command = query.FName;
     m_sent.modbus = m_data.isModbus();
-    m_sent.request = QByteArray(reinterpret_cast<const char *>(m_data.requestBuffer.data()),
-                                query.LengthOut);
+    m_sent.request =
+        QByteArray(reinterpret_cast<const char *>(m_data.requestBuffer.data()), query.LengthOut);
 }
 
 void ExchangeEngine::runStep(Th1::Step step)
 {
     // Recorded before the step runs: a step may hold an error box open, and the line should
     // show the failure while the operator reads it.
-    m_trace.append(observe(step));
+    const TraceRecord record = observe(step);
+    m_trace.append(record);
     guarded([&] { (m_steps.*step)(); });
+    emit transactionHandled(record);
 }
 
 TraceRecord ExchangeEngine::observe(Th1::Step step) const

@@ -81,6 +81,11 @@ public:
     // The lost port is open again: a readings cycle that its loss ended starts again.
     void portReopened();
 
+signals:
+    // A transaction has been handled: its record is in the trace and the views show its reply.
+    // Whoever sends the next request of a sequence waits for this.
+    void transactionHandled(const TraceRecord &record);
+
 private:
     void ComPortRxChar();
     void Timer_OutTimer();
