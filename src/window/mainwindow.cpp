@@ -57,8 +57,6 @@ Tz::Tz(const QString &configPath, QWidget *parent)
     , m_readings(new ReadingsPage)
     , m_statusPanel(new QLabel)
 {
-    // The icons live in this static library; its resources must be registered by hand.
-    Q_INIT_RESOURCE(window);
     m_ui->setupUi(this);
     move(fittedWindowPosition({m_config.left, m_config.top}, size()));
     m_data.ProtocolMode = m_config.protocolMode;
