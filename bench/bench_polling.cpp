@@ -2,8 +2,13 @@
 // parameters. The simulator runs as a process of its own so that its work is not counted; its
 // memory is reported apart, for it must stay flat too.
 //
-//   bench_polling [seconds] [interval ms]     defaults: 60 s at 500 ms
+//   bench_polling [seconds] [interval ms] [monitor]     defaults: 60 s at 500 ms
+//
+// With "monitor" the line monitor window is open, and the line trace starts full (as after the
+// better part of an hour at 10 ms), so that the run shows the memory once the ring is at its bound.
 
+#include "linemonitor.h"
+#include "linetrace.h"
 #include "pollingwindow.h"
 
 #include <QApplication>
@@ -72,6 +77,29 @@ private:
     QProcess m_process;
 };
 
+// Opens the line monitor from the main window and fills the trace to its bound with records of
+// the size polling makes, each with frames of its own.
+void openFullMonitor(Tz &window)
+{
+    window.findChild<QAbstractButton *>(QStringLiteral("monitorButton"))->click();
+    LineMonitor *monitor = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        monitor = monitor ? monitor : qobject_cast<LineMonitor *>(widget);
+    if (!monitor)
+        qFatal("no line monitor");
+    LineTrace &trace = monitor->trace();
+    if (trace.size() == 0)
+        qFatal("no record in the trace yet");
+    const TraceRecord sample = trace.at(0);
+    for (int i = 0; i < trace.capacity(); ++i) {
+        TraceRecord record = sample;
+        record.request = QByteArray(sample.request.constData(), sample.request.size());
+        record.reply = QByteArray(sample.reply.constData(), sample.reply.size());
+        trace.append(record);
+    }
+    QCoreApplication::processEvents();
+}
+
 constexpr int kResidentSamples = 10;
 
 // Polls for `seconds`; returns the resident memory at the end of each tenth of that time.
@@ -104,6 +132,9 @@ int main(int argc, char *argv[])
     SimulatorProcess simulator(link);
     PollingWindow polling(link, intervalMs);
     polling.startReadings(kSimulatorAddress);
+    const bool monitor = app.arguments().value(3) == QLatin1String("monitor");
+    if (monitor)
+        openFullMonitor(polling.window());
 
     const ExchangeData &data = polling.window().exchangeData();
     const long residentBefore = residentKb();
@@ -117,6 +148,7 @@ int main(int argc, char *argv[])
 
     std::printf("polling duration: %d s\n", seconds);
     std::printf("polling interval: %d ms\n", intervalMs);
+    std::printf("line monitor: %s\n", monitor ? "open, trace full from the start" : "closed");
     std::printf("polling requests: %d\n", data.RequestCount - requestsBefore);
     std::printf("polling failed replies: %d\n", data.NoReplyCount + data.CrcErrorCount);
     std::printf("polling cpu: %.3f %% of one core\n", 100.0 * cpu / seconds);

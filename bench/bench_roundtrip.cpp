@@ -1,11 +1,13 @@
 // Round trip of the exchange engine (Query written, the reply read by the worker, its step run on
 // the main thread) beside its floor, a bare QSerialPort that writes the same request the same way
 // and waits for the whole reply, and in Modbus beside a libmodbus master reading the same
-// registers. All of them talk to one simulator over one pseudo-terminal, in rounds whose order
-// turns, so that the machine's changing load falls on each of them alike.
+// registers. The engine runs twice: alone, and watched by the line monitor's model as when the
+// monitor window is open. All of them talk to one simulator over one pseudo-terminal, in rounds
+// whose order turns, so that the machine's changing load falls on each of them alike.
 
 #include "benchsupport.h"
 #include "exchangeengine.h"
+#include "linetracemodel.h"
 #include "quietview.h"
 #include "serialport.h"
 #include "simulator.h"
@@ -155,7 +157,7 @@ Line lineFor(IndicatorSimulator &simulator, uint8_t protocol)
             query.LengthIn};
 }
 
-Series engineRound(const Line &line)
+Series engineRound(const Line &line, bool monitored)
 {
     SerialPort port;
     port.setPort(line.simulator.portPath());
@@ -170,9 +172,22 @@ Series engineRound(const Line &line)
     TimingHandler handler(trips);
     engine.setReplyHandler(&handler);
     view.onError = [&] { trips.failed(); };
+    std::unique_ptr<LineTraceModel> monitor;
+    if (monitored)
+        monitor = std::make_unique<LineTraceModel>(engine.trace());
     const Series series = trips.run();
     engine.shutdown();
     return series;
+}
+
+Series unwatchedEngineRound(const Line &line)
+{
+    return engineRound(line, false);
+}
+
+Series monitoredEngineRound(const Line &line)
+{
+    return engineRound(line, true);
 }
 
 // Writes as SerialPort::Write does: the block, a flush, then waiting while bytes are left.
@@ -260,10 +275,10 @@ void print(const char *protocol, const Contender &contender)
                 contender.series.failures);
 }
 
-double medianRatio(const std::vector<Contender> &contenders)
+double medianRatio(const std::vector<Contender> &contenders, int index = 0, int base = 1)
 {
-    return summarize(contenders[0].series.samples).medianUs /
-           summarize(contenders[1].series.samples).medianUs;
+    return summarize(contenders[index].series.samples).medianUs /
+           summarize(contenders[base].series.samples).medianUs;
 }
 
 // Runs and prints one protocol's contenders, the engine first and its floor second; returns them
@@ -271,13 +286,16 @@ double medianRatio(const std::vector<Contender> &contenders)
 std::vector<Contender> compare(IndicatorSimulator &simulator, const char *protocol, uint8_t mode,
                                bool withPeer)
 {
-    std::vector<Contender> contenders{{"engine:", engineRound, {}}, {"floor:", floorRound, {}}};
+    std::vector<Contender> contenders{{"engine:", unwatchedEngineRound, {}},
+                                      {"floor:", floorRound, {}},
+                                      {"monitor:", monitoredEngineRound, {}}};
     if (withPeer)
         contenders.push_back({"peer:", peerRound, {}});
     runRounds(lineFor(simulator, mode), contenders);
     for (const Contender &contender : contenders)
         print(protocol, contender);
     std::printf("%-6s ratio %.2f\n", protocol, medianRatio(contenders));
+    std::printf("%-6s monitor/engine %.3f\n", protocol, medianRatio(contenders, 2, 0));
     return contenders;
 }
 
@@ -295,7 +313,7 @@ int main(int argc, char *argv[])
     const auto native = compare(simulator, "native", kProtocolNative, false);
     const auto modbus = compare(simulator, "modbus", kProtocolModbus, true);
     std::printf("engine_tps=%.0f\n", modbus[0].series.perSecond());
-    std::printf("peer_tps=%.0f\n", modbus[2].series.perSecond());
+    std::printf("peer_tps=%.0f\n", modbus[3].series.perSecond());
     std::printf("ratio=%.2f\n", std::max(medianRatio(native), medianRatio(modbus)));
     return 0;
 }

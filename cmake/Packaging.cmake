@@ -48,6 +48,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE http://pultimo.ru)
-# Dependencies come from the libraries the programs link, as dpkg-shlibdeps finds them.
+# Dependencies come from the libraries the programs link, as dpkg-shlibdeps finds them, and from
+# the Qt plug-ins the window loads at run time, which it cannot see: the SVG one draws the icons.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS libqt6svg6)
 include(CPack)

@@ -149,7 +149,7 @@ void CliRunner::poll()
         if (m_session.data().exchangeState == ExchangeState::Idle)
             fail(text, ExitCode::kNoAnswer);
     };
-    connect(&m_session.engine().trace(), &LineTrace::recorded, this,
+    connect(&m_session.engine(), &ExchangeEngine::transactionHandled, this,
             [this](const TraceRecord &record) {
                 m_failuresInRow = record.failed() ? m_failuresInRow + 1 : 0;
                 if (m_failuresInRow >= kMissesBeforeGivingUp) {

@@ -32,6 +32,7 @@ ExchangeEngine::ExchangeEngine(ExchangeData &data, SerialPort &port, StatusView 
     , m_port(port)
     , m_status(status)
     , m_readings(readings)
+    , m_timerRepeat(this) // a child, so that it can be found by its name
     , m_steps(data, status, readings, [this] { armRepeatTimer(); })
     , m_queue(port)
     , m_worker(
@@ -39,7 +40,11 @@ ExchangeEngine::ExchangeEngine(ExchangeData &data, SerialPort &port, StatusView 
 {
     m_timerOut.setObjectName(QStringLiteral("Timer_Out"));
     m_timerOut.setInterval(kReplyTimeoutMs);
+    // A coarse timer may give a reply up to 5 % less than its time.
+    m_timerOut.setTimerType(Qt::PreciseTimer);
     m_timerRepeat.setObjectName(QStringLiteral("TimerRepeat"));
+    // A coarse timer may fire up to a millisecond late at short polling intervals.
+    m_timerRepeat.setTimerType(Qt::PreciseTimer);
     connect(&m_timerOut, &QTimer::timeout, this, &ExchangeEngine::Timer_OutTimer);
     connect(&m_timerRepeat, &QTimer::timeout, this, &ExchangeEngine::TimerRepeatTimer);
     connect(&m_port, &SerialPort::rxChar, this, &ExchangeEngine::ComPortRxChar);
@@ -156,8 +161,8 @@ void ExchangeEngine::sendQuery(TQuery &query)
     if (query.LengthOut < 5 || (m_data.isModbus() && !hasModbusMapping(query.FName)))
         return;
     buildRequest(query, m_data.requestBuffer, m_data.ProtocolMode);
-    m_port.ClearBuffer(true, false);
-    m_port.ClearBuffer(false, true);
+    // Both directions in one call: one system call instead of two on every request.
+    m_port.ClearBuffer(true, true);
     m_port.Write(m_data.requestBuffer.data(), query.LengthOut);
     // Every request gets the full time-out, also one sent while another was awaited.
     m_timerOut.start();
@@ -166,15 +171,18 @@ void ExchangeEngine::sendQuery(TQuery &query)
     m_sent.sentUs = m_trace.nowUs();
     m_sent.command = query.FName;
     m_sent.modbus = m_data.isModbus();
-    m_sent.request = QByteArray(reinterpret_cast<const char *>(m_data.requestBuffer.data()),
-                                query.LengthOut);
+    m_sent.request =
+        QByteArray(reinterpret_cast<const char *>(m_data.requestBuffer.data()), query.LengthOut);
 }
 
 void ExchangeEngine::runStep(Th1::Step step)
 {
+    // Recorded before the step runs: a step may hold an error box open, and the line should
+    // show the failure while the operator reads it.
     const TraceRecord record = observe(step);
-    guarded([&] { (m_steps.*step)(); });
     m_trace.append(record);
+    guarded([&] { (m_steps.*step)(); });
+    emit transactionHandled(record);
 }
 
 TraceRecord ExchangeEngine::observe(Th1::Step step) const
@@ -191,9 +199,10 @@ TraceRecord ExchangeEngine::observe(Th1::Step step) const
         record.outcome = intact ? LineOutcome::Good : LineOutcome::ChecksumError;
     } else if (step == &PassSteps::MBer || step == &PassSteps::shortReply) {
         record.reply = reply(kModbusExceptionLength);
-        record.outcome =
-            step == &PassSteps::MBer ? LineOutcome::ModbusException : LineOutcome::ShortReply;
-        record.exceptionCode = m_data.replyBuffer[2];
+        const bool exception = step == &PassSteps::MBer;
+        record.outcome = exception ? LineOutcome::ModbusException : LineOutcome::ShortReply;
+        // Five ordinary bytes carry no exception code.
+        record.exceptionCode = exception ? m_data.replyBuffer[2] : 0;
     } else {
         record.outcome = LineOutcome::NoReply;
     }

@@ -34,7 +34,7 @@ public:
 
     void setReplyHandler(ReplyHandler *handler) { m_steps.setReplyHandler(handler); }
     ExchangeSteps &steps() { return m_steps; }
-    // Every transaction, recorded once its reply (or time-out) has been handled.
+    // Every transaction, recorded once its reply (or time-out) is in, before it is handled.
     LineTrace &trace() { return m_trace; }
 
     // Disarms both timers and parks the worker; AwaitingReply and the state stay as they are, but
@@ -80,6 +80,11 @@ public:
 
     // The lost port is open again: a readings cycle that its loss ended starts again.
     void portReopened();
+
+signals:
+    // A transaction has been handled: its record is in the trace and the views show its reply.
+    // Whoever sends the next request of a sequence waits for this.
+    void transactionHandled(const TraceRecord &record);
 
 private:
     void ComPortRxChar();

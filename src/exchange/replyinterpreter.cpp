@@ -155,8 +155,9 @@ void ReplyInterpreter::showPolledReading()
         return;
     const int param = m_data.CurrentParam;
     const uint8_t decimalCode = isParam(param) ? m_data.ParamFormat[param - 1].DecimalCode : 0;
-    m_views.readings.ShowReading(param, decimalCode, decodeFloat(&m_data.replyBuffer[3]));
+    // The pause runs from the reply, not from the end of drawing.
     m_steps.armRepeatTimer();
+    m_views.readings.ShowReading(param, decimalCode, decodeFloat(&m_data.replyBuffer[3]));
 }
 
 bool ReplyInterpreter::continueReadingsSetup()

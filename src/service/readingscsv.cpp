@@ -2,6 +2,14 @@
 
 #include <QLocale>
 
+QString csvField(const QString &text)
+{
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n'))
+        return text;
+    QString quoted = text;
+    return u'"' + quoted.replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
 namespace ReadingsCsv {
 
 QString header()
@@ -12,14 +20,11 @@ QString header()
 QString row(const QDateTime &time, int param, double value, const QString &unit)
 {
     // A unit holding a comma or a quote is quoted, so every row keeps four fields.
-    QString field = unit;
-    if (field.contains(u',') || field.contains(u'"'))
-        field = u'"' + field.replace(u'"', QStringLiteral("\"\"")) + u'"';
     return QStringLiteral("%1,%2,%3,%4")
         .arg(time.toString(Qt::ISODateWithMs))
         .arg(param)
         .arg(QLocale::c().toString(value, 'g', 9))
-        .arg(field);
+        .arg(csvField(unit));
 }
 
 } // namespace ReadingsCsv

@@ -7,7 +7,8 @@ RequestSequence::RequestSequence(LineSession &session, QObject *parent)
     : QObject(parent)
     , m_session(session)
 {
-    connect(&session.engine().trace(), &LineTrace::recorded, this, &RequestSequence::onRecorded);
+    connect(&session.engine(), &ExchangeEngine::transactionHandled, this,
+            &RequestSequence::onRecorded);
 }
 
 void RequestSequence::add(Step step)

@@ -28,7 +28,7 @@ struct StepResult
 };
 
 // Runs requests one after another on a session's exchange: each goes out once the previous
-// transaction, with any request the reply interpreter added to it, has been recorded.
+// transaction, with any request the reply interpreter added to it, has been handled.
 class RequestSequence : public QObject
 {
     Q_OBJECT

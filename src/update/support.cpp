@@ -81,10 +81,13 @@ bool tcpConnects(const QHostAddress &address, quint16 port, WorkerWait &wait)
 QHostAddress ResolveHostIPv4(const QString &hostName, WorkerWait &wait)
 {
     QHostAddress found(QHostAddress::AnyIPv4);
+    if (wait.isStopped())
+        return found;
     bool resolved = false;
     QEventLoop loop;
-    // The loop is the receiver: a result that comes after a stop is dropped with it.
-    const int lookup = QHostInfo::lookupHost(hostName, &loop, [&](const QHostInfo &info) {
+    // The loop is the receiver: a result that comes after a stop is dropped with it. (Aborting the
+    // lookup instead would leak Qt's copy of the callback.)
+    QHostInfo::lookupHost(hostName, &loop, [&](const QHostInfo &info) {
         const QList<QHostAddress> addresses = info.addresses();
         for (const QHostAddress &address : addresses) {
             if (address.protocol() == QAbstractSocket::IPv4Protocol) {
@@ -95,8 +98,8 @@ QHostAddress ResolveHostIPv4(const QString &hostName, WorkerWait &wait)
         resolved = true;
         loop.quit();
     });
-    if (!resolved && wait.exec(loop) != WorkerWait::kDone)
-        QHostInfo::abortHostLookup(lookup);
+    if (!resolved)
+        wait.exec(loop);
     return found;
 }
 

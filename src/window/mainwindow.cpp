@@ -4,6 +4,8 @@
 
 #include "exchangeengine.h"
 #include "linelender.h"
+#include "linemonitor.h"
+#include "monitortexts.h"
 #include "numberinput.h"
 #include "parameterspage.h"
 #include "portlist.h"
@@ -25,6 +27,7 @@
 #include <QMessageBox>
 #include <QShortcut>
 #include <QTabBar>
+#include <QToolButton>
 
 namespace {
 
@@ -57,8 +60,6 @@ Tz::Tz(const QString &configPath, QWidget *parent)
     , m_readings(new ReadingsPage)
     , m_statusPanel(new QLabel)
 {
-    // The icons live in this static library; its resources must be registered by hand.
-    Q_INIT_RESOURCE(window);
     m_ui->setupUi(this);
     move(fittedWindowPosition({m_config.left, m_config.top}, size()));
     m_data.ProtocolMode = m_config.protocolMode;
@@ -73,6 +74,12 @@ Tz::Tz(const QString &configPath, QWidget *parent)
     m_statusPanel->setObjectName(QStringLiteral("StatusPanel"));
     m_ui->StatusBar1->addWidget(m_statusPanel, 1);
     m_ui->StatusBar1->setSizeGripEnabled(false);
+    auto *monitorButton = new QToolButton;
+    monitorButton->setObjectName(QStringLiteral("monitorButton"));
+    monitorButton->setText(MonitorTexts::kMonitorButton);
+    monitorButton->setAutoRaise(true);
+    m_ui->StatusBar1->addPermanentWidget(monitorButton);
+    connect(monitorButton, &QToolButton::clicked, this, &Tz::showLineMonitor);
 
     m_statusTimer.setObjectName(QStringLiteral("StatusTimer"));
     m_statusTimer.setInterval(kStatusLifeMs);
@@ -94,8 +101,10 @@ Tz::~Tz()
 {
     // The address field reports losing the focus while the window's parts are being destroyed.
     m_ui->EditAdr->disconnect(this);
-    // The worker and the interpreter use the port and the pages: they go first.
+    // The worker and the interpreter use the port and the pages: they go first, after the line's
+    // lender and the monitor that watches the engine's trace.
     m_lender.reset();
+    m_monitor.reset();
     m_engine.reset();
     m_interpreter.reset();
 }
@@ -345,6 +354,17 @@ void Tz::setProtocolPanelOpen(bool open)
     m_ui->GroupBox2->setFixedWidth(open ? kWideAddressGroup : kNarrowAddressGroup);
     m_ui->BitBtn22->setVisible(!open);
     m_ui->BitBtn24->setVisible(open);
+}
+
+void Tz::showLineMonitor()
+{
+    if (!m_engine)
+        return;
+    if (!m_monitor)
+        m_monitor = std::make_unique<LineMonitor>(m_engine->trace());
+    m_monitor->show();
+    m_monitor->raise();
+    m_monitor->activateWindow();
 }
 
 void Tz::BitBtn23Click()

@@ -14,6 +14,7 @@ class Tz;
 }
 class ExchangeEngine;
 class LineLender;
+class LineMonitor;
 class QLabel;
 class ParametersPage;
 class PortWatcher;
@@ -75,6 +76,7 @@ private:
     void BitBtn22Click();
     void BitBtn23Click();
     void BitBtn24Click();
+    void showLineMonitor();
     void setProtocolPanelOpen(bool open);
     void scanLine();
     void takeFoundDevice(const FoundDevice &device);
@@ -101,6 +103,7 @@ private:
     std::unique_ptr<ExchangeEngine> m_engine;
     std::unique_ptr<ReplyInterpreter> m_interpreter;
     std::unique_ptr<LineLender> m_lender;
+    std::unique_ptr<LineMonitor> m_monitor; // watches the engine's trace
     TSettingForm *m_settingForm;
     bool m_activated = false;
     bool m_countersShown = false;

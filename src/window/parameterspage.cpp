@@ -56,9 +56,6 @@ ParametersPage::ParametersPage(QWidget *parent)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::ParametersPage>())
 {
-    // The button pictures live in this static library, whose resources are registered by hand;
-    // the page may be built before the main window does it.
-    Q_INIT_RESOURCE(window);
     m_ui->setupUi(this);
     m_ui->ei1->addItems(unitNames());
     m_ui->ei1->setCurrentIndex(-1);

@@ -1,6 +1,7 @@
 #include "readingspage.h"
 
 #include "numberinput.h"
+#include "readingsrecorder.h"
 
 #include "digit.h"
 #include "exchangeengine.h"
@@ -115,6 +116,7 @@ ReadingsPage::ReadingsPage(QWidget *parent)
     m_ui->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
     growLeftToFit(*m_ui->BitBtn1);
     growLeftToFit(*m_ui->Label4);
+    m_recorder = new ReadingsRecorder(*m_ui->logButton, *m_ui->trendButton, *this);
 }
 
 ReadingsPage::~ReadingsPage() = default;
@@ -159,8 +161,10 @@ ReadingsPage::Row *ReadingsPage::row(int param)
 
 void ReadingsPage::ShowReading(int param, uint8_t decimalCode, double value)
 {
-    if (Row *shown = row(param))
+    if (Row *shown = row(param)) {
         draw(*shown, readingFace(value, decimalCode));
+        m_recorder->take(param, value, shown->unit->text());
+    }
 }
 
 void ReadingsPage::ClearReading(int param)

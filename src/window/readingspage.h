@@ -16,6 +16,7 @@ class ReadingsPage;
 class ExchangeEngine;
 class QCheckBox;
 class QLabel;
+class ReadingsRecorder;
 class TDigit;
 
 inline constexpr int kReadingPositions = 4;
@@ -62,6 +63,9 @@ public:
     // negative or not a whole number, so that polling goes on.
     int pollingInterval() const override;
 
+    // The readings log and the trend behind the page's two buttons.
+    ReadingsRecorder &recorder() { return *m_recorder; }
+
 private:
     struct Row
     {
@@ -83,4 +87,5 @@ private:
     std::array<Row, kParameterCount> m_rows;
     ExchangeEngine *m_engine = nullptr;
     StatusView *m_status = nullptr;
+    ReadingsRecorder *m_recorder;
 };

@@ -4,6 +4,9 @@
 #include "replyinterpreter.h"
 
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 using framehex::bytes;
 using framehex::withCrc;
@@ -41,6 +44,8 @@ public:
     void ShowReading(int param, uint8_t decimalCode, double value) override
     {
         log << QString("reading %1 d%2 %3").arg(param).arg(decimalCode).arg(value);
+        if (onReading)
+            onReading();
     }
     void showUnit(int param, const QString &unit) override
     {
@@ -57,6 +62,7 @@ public:
     QStringList log;
     QStringList memo;
     QString factoryNumber = QStringLiteral("170042");
+    std::function<void()> onReading;
 };
 
 } // namespace
@@ -75,6 +81,7 @@ private slots:
     void nativeStatusCodes();
     void factoryNumberOverModbusWritesTheYearNext();
     void readingsSetupThenPolling();
+    void nextPollIsArmedBeforeTheReadingIsDrawn();
     void memoListsTheReplyBytes();
     void formatsTheScale_data();
     void formatsTheScale();
@@ -319,6 +326,29 @@ void ReplyInterpreterTest::readingsSetupThenPolling()
     QCOMPARE(setup.view.log.last(), QStringLiteral("reading 1 d2 100"));
     // The next poll follows after the polling interval.
     QTRY_VERIFY(setup.line.received().startsWith(withCrc("01004003")));
+}
+
+void ReplyInterpreterTest::nextPollIsArmedBeforeTheReadingIsDrawn()
+{
+    Setup setup;
+    setup.line.data.exchangeState = ExchangeState::Polling;
+    setup.line.data.ParamEnabled = {true, true, true};
+    setup.line.data.CurrentParam = 2;
+    // The engine takes the interval from its own readings view.
+    setup.line.view.interval = 40;
+    const auto *repeat = setup.line.engine->findChild<QTimer *>(QStringLiteral("TimerRepeat"));
+    QVERIFY(repeat);
+    QStringList timerWhenDrawn;
+    setup.view.onReading = [&] {
+        timerWhenDrawn
+            << QString("active %1 interval %2").arg(repeat->isActive()).arg(repeat->interval());
+    };
+
+    setup.reply(TListComand::GetVal, withCrc("010040"
+                                             "42C80000"
+                                             "00"));
+    QCOMPARE(setup.view.log.last(), QStringLiteral("reading 2 d0 100"));
+    QCOMPARE(timerWhenDrawn, QStringList{"active 1 interval 40"});
 }
 
 void ReplyInterpreterTest::memoListsTheReplyBytes()

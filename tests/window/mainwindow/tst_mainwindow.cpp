@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTest>
+#include <QToolButton>
 #include <QToolTip>
 
 #include <optional>
@@ -184,6 +185,7 @@ private slots:
     void pageButtonsSwitchPagesAndParametersStopsPolling();
     void settingsButtonStopsPollingAndShowsTheFilledDialog();
     void helpButtonDoesNothing();
+    void windowAndToolButtonsShowTheirPictures();
 
     // Close.
     void closeNeverHangs_data();
@@ -757,6 +759,17 @@ void MainWindowTest::helpButtonDoesNothing()
     QVERIFY(fixture.boxes.isEmpty());
     QVERIFY(fixture.simulator.receivedFrames().isEmpty());
     QVERIFY(fixture.window->isVisible());
+}
+
+void MainWindowTest::windowAndToolButtonsShowTheirPictures()
+{
+    WindowFixture fixture;
+    QVERIFY(!fixture.window->windowIcon().pixmap(32).isNull());
+    for (const char *name : {"BitBtn21", "BitBtn22", "BitBtn24", "ToolButton1", "ToolButton2",
+                             "ToolButton3", "ToolButton4"}) {
+        const auto *button = fixture.find<QToolButton>(name);
+        QVERIFY2(!button->icon().pixmap(button->iconSize()).isNull(), name);
+    }
 }
 
 void MainWindowTest::closeNeverHangs_data()

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "linetrace.h"
+
+#include <QString>
+
+// What one transaction means in the device's terms, for a person reading the line. A field the
+// command does not carry, or a reply that cannot be trusted, stays empty.
+struct FrameFields
+{
+    QString address;   // the device the request went to
+    QString parameter; // 1..3, for the commands about one measured parameter
+    QString value;     // what a good reply reads
+};
+
+FrameFields decodeFields(const TraceRecord &record);

@@ -1,0 +1,178 @@
+#include "linemonitor.h"
+
+#include "linetracemodel.h"
+#include "monitortexts.h"
+#include "readingscsv.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr QSize kInitialSize(1100, 520);
+constexpr int kNarrowColumn = 70;
+constexpr int kBytesColumn = 250;
+
+QString chooseSaveFile(QWidget *parent)
+{
+    return QFileDialog::getSaveFileName(parent, MonitorTexts::kExportCaption, QString(),
+                                        MonitorTexts::kExportFilters);
+}
+
+} // namespace
+
+LineMonitor::LineMonitor(LineTrace &trace, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_trace(trace)
+    , m_model(new LineTraceModel(trace, this))
+    , m_counters(new QLabel)
+    , m_pause(new QCheckBox(MonitorTexts::kPause))
+    , m_filter(new QComboBox)
+    , m_table(new QTableView)
+    , m_chooseSave(chooseSaveFile)
+{
+    setObjectName(QStringLiteral("LineMonitor"));
+    setWindowTitle(MonitorTexts::kMonitorTitle);
+    resize(kInitialSize);
+    m_counters->setObjectName(QStringLiteral("counters"));
+    m_pause->setObjectName(QStringLiteral("pause"));
+    m_filter->setObjectName(QStringLiteral("filter"));
+    m_filter->addItems(MonitorTexts::kFilters);
+    m_table->setObjectName(QStringLiteral("records"));
+    m_table->setModel(m_model);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    for (int column :
+         {LineTraceModel::Direction, LineTraceModel::Address, LineTraceModel::Parameter})
+        m_table->setColumnWidth(column, kNarrowColumn);
+    m_table->setColumnWidth(LineTraceModel::Bytes, kBytesColumn);
+    m_table->setColumnWidth(LineTraceModel::Outcome, kBytesColumn / 2);
+
+    auto *clear = new QPushButton(MonitorTexts::kClear);
+    clear->setObjectName(QStringLiteral("clear"));
+    auto *copyButton = new QPushButton(MonitorTexts::kCopy);
+    copyButton->setObjectName(QStringLiteral("copy"));
+    auto *saveButton = new QPushButton(MonitorTexts::kExport);
+    saveButton->setObjectName(QStringLiteral("save"));
+
+    auto *controls = new QHBoxLayout;
+    controls->addWidget(m_pause);
+    controls->addWidget(clear);
+    controls->addWidget(m_filter);
+    controls->addWidget(copyButton);
+    controls->addWidget(saveButton);
+    controls->addStretch();
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_counters);
+    layout->addLayout(controls);
+    layout->addWidget(m_table);
+
+    connect(m_pause, &QCheckBox::toggled, m_model, &LineTraceModel::setPaused);
+    connect(clear, &QPushButton::clicked, m_model, &LineTraceModel::clear);
+    connect(m_filter, &QComboBox::currentIndexChanged, this,
+            [this](int index) { m_model->setFilter(LineTraceModel::Filter(index)); });
+    connect(copyButton, &QPushButton::clicked, this, &LineMonitor::copy);
+    connect(saveButton, &QPushButton::clicked, this, &LineMonitor::save);
+    connect(m_model, &LineTraceModel::countersChanged, this, &LineMonitor::showCounters);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &LineMonitor::followNewRows);
+    showCounters();
+}
+
+void LineMonitor::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Opened while the line runs: the latest rows are what the operator came for.
+    m_table->scrollToBottom();
+}
+
+void LineMonitor::showCounters()
+{
+    const LineTraceModel::Counters counters = m_model->counters();
+    m_counters->setText(MonitorTexts::kCounters.arg(counters.requests)
+                            .arg(counters.checksumErrors)
+                            .arg(counters.noReplies));
+}
+
+void LineMonitor::followNewRows()
+{
+    // Only an operator who is not reading older rows is taken along.
+    const QScrollBar *bar = m_table->verticalScrollBar();
+    if (bar->value() >= bar->maximum() - m_table->verticalHeader()->defaultSectionSize() * 4)
+        m_table->scrollToBottom();
+}
+
+QList<int> LineMonitor::selectedRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : m_table->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    if (rows.isEmpty()) {
+        for (int row = 0; row < m_model->rowCount(); ++row)
+            rows << row;
+    }
+    return rows;
+}
+
+QString LineMonitor::rowsText(const QList<int> &rows, bool csv) const
+{
+    const auto line = [csv](const QStringList &fields) {
+        if (!csv)
+            return fields.join(u'\t');
+        QStringList quoted;
+        for (const QString &field : fields)
+            quoted << csvField(field);
+        return quoted.join(u',');
+    };
+    QString text = line(MonitorTexts::kColumns) + u'\n';
+    for (int row : rows)
+        text += line(m_model->rowTexts(row)) + u'\n';
+    return text;
+}
+
+void LineMonitor::copy()
+{
+    QApplication::clipboard()->setText(rowsText(selectedRows(), false));
+}
+
+QString LineMonitor::saveTo(const QString &path)
+{
+    // Up to the latest record, not the latest batch.
+    m_model->refresh();
+    QList<int> rows;
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        rows << row;
+    QFile file(path);
+    const bool csv = path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(rowsText(rows, csv).toUtf8()) < 0)
+        return MonitorTexts::kWriteFailed.arg(path, file.errorString());
+    return {};
+}
+
+void LineMonitor::save()
+{
+    const QString path = m_chooseSave(this);
+    if (path.isEmpty())
+        return;
+    const QString failure = saveTo(path);
+    if (!failure.isEmpty())
+        QMessageBox::critical(this, windowTitle(), failure);
+}
