@@ -46,6 +46,8 @@ void setUpDigit(TDigit &digit)
 
 // Widens a control to the left, its right edge kept, by what its text needs beyond the designed
 // width: the layout is in pixels, the system's font may be wider than the one it was drawn for.
+constexpr int kButtonGap = 2;
+
 void growLeftToFit(QWidget &control)
 {
     const int missing = control.sizeHint().width() - control.width();
@@ -116,6 +118,10 @@ ReadingsPage::ReadingsPage(QWidget *parent)
     m_ui->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
     growLeftToFit(*m_ui->BitBtn1);
     growLeftToFit(*m_ui->Label4);
+    // The log and trend buttons give way to the start button where its text grew over them.
+    const int room = m_ui->BitBtn1->x() - kButtonGap - m_ui->logButton->x();
+    for (QWidget *button : {m_ui->logButton, m_ui->trendButton})
+        button->resize(std::min(button->width(), room), button->height());
     m_recorder = new ReadingsRecorder(*m_ui->logButton, *m_ui->trendButton, *this);
 }
 
