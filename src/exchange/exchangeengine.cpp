@@ -128,14 +128,12 @@ void ExchangeEngine::stopReadings()
 
 void ExchangeEngine::writeFactoryNumber(int year, int serial)
 {
-    const auto low = [](int value) { return uint8_t(value & 0xFF); };
-    const auto high = [](int value) { return uint8_t(value >> 8 & 0xFF); };
     if (!m_data.isModbus()) {
-        request(TListComand::SetYear, {low(year), high(serial), low(serial)});
+        request(TListComand::SetYear, {lowByte(year), highByte(serial), lowByte(serial)});
         return;
     }
     // The reply interpreter writes the year once the number is acknowledged.
-    request(TListComand::SetNumberOfProduce, {low(serial), high(serial)});
+    request(TListComand::SetNumberOfProduce, {lowByte(serial), highByte(serial)});
     m_data.exchangeState = ExchangeState::NumberThenYear;
 }
 

@@ -41,3 +41,14 @@ inline DiscoveryAnswer discoveryAnswer(const ReplyBuffer &reply)
 {
     return {uint16_t(reply[0] | reply[1] << 8), reply[4] != 0};
 }
+
+// The two bytes of a 16-bit value as frames carry them.
+inline uint8_t lowByte(int value)
+{
+    return uint8_t(value & 0xFF);
+}
+
+inline uint8_t highByte(int value)
+{
+    return uint8_t((value >> 8) & 0xFF);
+}

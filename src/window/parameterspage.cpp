@@ -27,16 +27,6 @@ constexpr int kPointlessPosition = 5;
 // Replies are appended to the diagnostic memo for as long as the program polls.
 constexpr int kMemoLines = 2000;
 
-uint8_t low(int value)
-{
-    return uint8_t(value & 0xFF);
-}
-
-uint8_t high(int value)
-{
-    return uint8_t((value >> 8) & 0xFF);
-}
-
 // Digits before the point minus one, taken from where the operator put the first point.
 uint8_t decimalCode(const QString &scale)
 {
@@ -224,7 +214,7 @@ void ParametersPage::sendSetpoint(TListComand command, const QLineEdit *edit)
         refuse(WindowTexts::kSetpointInvalid);
         return;
     }
-    send(command, {low(percent)});
+    send(command, {lowByte(percent)});
 }
 
 void ParametersPage::sendSpeed(TListComand command, const QComboBox *speeds)
@@ -241,7 +231,7 @@ void ParametersPage::BitBtn3Click()
 void ParametersPage::BitBtn4Click()
 {
     const int address = parseInteger(m_ui->Edit2->text());
-    send(TListComand::SetAdr, {low(address), high(address)});
+    send(TListComand::SetAdr, {lowByte(address), highByte(address)});
 }
 
 void ParametersPage::BitBtn5Click()
@@ -256,7 +246,7 @@ void ParametersPage::BitBtn6Click()
 
 void ParametersPage::BitBtn7Click()
 {
-    send(TListComand::GetPar, {low(parseInteger(m_ui->Edit8->text()))});
+    send(TListComand::GetPar, {lowByte(parseInteger(m_ui->Edit8->text()))});
 }
 
 void ParametersPage::BitBtn8Click()
@@ -270,7 +260,7 @@ void ParametersPage::BitBtn8Click()
     uint8_t scale[4];
     encodeFloat(float(parseNumber(scaleText)), scale);
     const int param = parseInteger(m_ui->Edit8->text());
-    send(TListComand::SetPar, {low(param), scale[0], scale[1], scale[2], scale[3],
+    send(TListComand::SetPar, {lowByte(param), scale[0], scale[1], scale[2], scale[3],
                                uint8_t(unitIndex + 1), decimalCode(scaleText)});
 }
 
@@ -344,7 +334,7 @@ void ParametersPage::BitBtn19Click()
 void ParametersPage::BitBtn20Click()
 {
     const int year = parseInteger(m_ui->Edit4->text()) - kCentury;
-    send(TListComand::SetYearMB, {low(year), high(year)});
+    send(TListComand::SetYearMB, {lowByte(year), highByte(year)});
 }
 
 void ParametersPage::BitBtn25Click()
