@@ -1,6 +1,7 @@
 #include "simulator.h"
 
 #include "deviceframes.h"
+#include "finetimer.h"
 #include "framelog.h"
 #include "pseudoterminal.h"
 
@@ -14,8 +15,6 @@
 #include <cerrno>
 #include <deque>
 #include <random>
-#include <sys/timerfd.h>
-#include <unistd.h>
 
 namespace {
 
@@ -27,38 +26,6 @@ constexpr int kIdleGapMs = 20;
 constexpr qint64 kFrameGapNs = 3'000'000;
 constexpr qint64 kNsPerMs = 1'000'000;
 constexpr qint64 kNsPerSecond = 1'000'000'000;
-
-// A single-shot timer to the nanosecond: a paced reply must end at its wire time, and a QTimer
-// rounds every byte's wait up to a whole millisecond.
-class NanosecondTimer : public QObject
-{
-public:
-    explicit NanosecondTimer(std::function<void()> onTimeout)
-        : m_fd(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC))
-        , m_notifier(m_fd, QSocketNotifier::Read)
-        , m_onTimeout(std::move(onTimeout))
-    {
-        connect(&m_notifier, &QSocketNotifier::activated, this, [this] {
-            uint64_t expirations = 0;
-            if (::read(m_fd, &expirations, sizeof expirations) == sizeof expirations)
-                m_onTimeout();
-        });
-    }
-    ~NanosecondTimer() override { ::close(m_fd); }
-
-    void start(qint64 ns)
-    {
-        // A zero it_value would disarm the timer instead of firing at once.
-        ns = std::max<qint64>(ns, 1);
-        const itimerspec due{{0, 0}, {time_t(ns / kNsPerSecond), long(ns % kNsPerSecond)}};
-        ::timerfd_settime(m_fd, 0, &due, nullptr);
-    }
-
-private:
-    int m_fd;
-    QSocketNotifier m_notifier;
-    std::function<void()> m_onTimeout;
-};
 
 // Of two paces in bit/s (0: none), the one that holds a reply back more.
 int slower(int baud, int other)
@@ -196,7 +163,7 @@ private:
     Shared &m_shared;
     QSocketNotifier *m_notifier = nullptr;
     QTimer *m_idle = nullptr;
-    NanosecondTimer *m_sendTimer = nullptr;
+    FineTimer *m_sendTimer = nullptr;
     QElapsedTimer m_line;
     qint64 m_lineFreeNs = 0;
     qint64 m_lastHeardNs = 0;
@@ -213,7 +180,8 @@ void IndicatorSimulator::Worker::begin()
     m_idle->setSingleShot(true);
     m_idle->setInterval(kIdleGapMs);
     connect(m_idle, &QTimer::timeout, this, &Worker::lineIdle);
-    m_sendTimer = new NanosecondTimer([this] { send(); });
+    m_sendTimer = new FineTimer;
+    connect(m_sendTimer, &FineTimer::timeout, this, &Worker::send);
 }
 
 void IndicatorSimulator::Worker::end()
@@ -419,7 +387,7 @@ void IndicatorSimulator::Worker::send()
         }
         if (now < segment.startNs || segment.written < size) {
             const qint64 next = segment.startNs + (segment.written + 1) * byteNs;
-            m_sendTimer->start(std::max(next, segment.startNs) - now);
+            m_sendTimer->start(std::chrono::nanoseconds(std::max(next, segment.startNs) - now));
             return;
         }
         m_lineFreeNs = byteNs > 0 ? segment.startNs + size * byteNs : now;

@@ -43,10 +43,8 @@ ExchangeEngine::ExchangeEngine(ExchangeData &data, SerialPort &port, StatusView 
     // A coarse timer may give a reply up to 5 % less than its time.
     m_timerOut.setTimerType(Qt::PreciseTimer);
     m_timerRepeat.setObjectName(QStringLiteral("TimerRepeat"));
-    // A coarse timer may fire up to a millisecond late at short polling intervals.
-    m_timerRepeat.setTimerType(Qt::PreciseTimer);
     connect(&m_timerOut, &QTimer::timeout, this, &ExchangeEngine::Timer_OutTimer);
-    connect(&m_timerRepeat, &QTimer::timeout, this, &ExchangeEngine::TimerRepeatTimer);
+    connect(&m_timerRepeat, &FineTimer::timeout, this, &ExchangeEngine::TimerRepeatTimer);
     connect(&m_port, &SerialPort::rxChar, this, &ExchangeEngine::ComPortRxChar);
     connect(&m_port, &SerialPort::portLost, this, &ExchangeEngine::onPortLost);
     m_data.CurrentQuery.setSender(this);
@@ -267,6 +265,7 @@ void ExchangeEngine::portReopened()
 
 void ExchangeEngine::wakeWorker()
 {
+    m_transactionEnd.start();
     m_worker.wake({m_data.CurrentQuery.LengthIn, m_data.isModbus()});
 }
 
@@ -276,6 +275,11 @@ void ExchangeEngine::armRepeatTimer()
         return;
     // An interval of 0 leaves the timer idle: polling pauses.
     const int interval = m_readings.pollingInterval();
-    if (interval > 0)
-        m_timerRepeat.start(interval);
+    if (interval <= 0)
+        return;
+    // The interval runs from the end of the transaction: handing the reply over and drawing it
+    // take none of it.
+    using namespace std::chrono;
+    const nanoseconds spent{m_transactionEnd.isValid() ? m_transactionEnd.nsecsElapsed() : 0};
+    m_timerRepeat.start(std::max(nanoseconds(milliseconds(interval)) - spent, nanoseconds(0)));
 }

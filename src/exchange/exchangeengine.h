@@ -2,10 +2,12 @@
 
 #include "exchangedata.h"
 #include "exchangesteps.h"
+#include "finetimer.h"
 #include "linetrace.h"
 #include "replypass.h"
 #include "th1.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -119,7 +121,8 @@ private:
     StatusView &m_status;
     ReadingsView &m_readings;
     QTimer m_timerOut;
-    QTimer m_timerRepeat;
+    FineTimer m_timerRepeat;
+    QElapsedTimer m_transactionEnd; // since the reply was complete or given up
     ExchangeSteps m_steps;
     std::function<void()> m_prepare;
     LineTrace m_trace;

@@ -35,6 +35,7 @@ private slots:
     void timeoutInEachState_data();
     void timeoutInEachState();
     void pollingWithoutRepliesCountsBlanksAndGoesOn();
+    void pollingIntervalRunsFromTheEndOfTheTransaction();
     void discoveryFallsBackToModbusAndRestoresTheProtocol();
     void discoveryAnsweredByFiveOrdinaryBytesEndsIt();
     void haltingOrInterruptingADiscoveryRestoresTheProtocol();
@@ -189,6 +190,24 @@ void ExchangeTest::pollingWithoutRepliesCountsBlanksAndGoesOn()
     QVERIFY(line.view.errors.isEmpty());
     // Each missed poll moves on to the next enabled parameter.
     QVERIFY(line.takeReceived().startsWith(withCrc("01004001") + withCrc("01004003")));
+}
+
+void ExchangeTest::pollingIntervalRunsFromTheEndOfTheTransaction()
+{
+    using namespace std::chrono_literals;
+    EngineFixture line;
+    line.view.interval = 1000;
+    line.data.ParamEnabled = {true, false, false};
+    line.data.CurrentParam = 1;
+    line.data.exchangeState = ExchangeState::Polling;
+    // A slow step after the missed reply: its time is part of the interval, not added to it.
+    line.view.onStatus = [] { std::this_thread::sleep_for(200ms); };
+    line.send(TListComand::GetVal, bytes("01"));
+
+    const auto *repeat = line.engine->findChild<FineTimer *>(QStringLiteral("TimerRepeat"));
+    QVERIFY(repeat);
+    QTRY_VERIFY_WITH_TIMEOUT(repeat->isActive(), 3 * kSettleMs);
+    QVERIFY(repeat->interval() <= 800ms);
 }
 
 void ExchangeTest::discoveryFallsBackToModbusAndRestoresTheProtocol()

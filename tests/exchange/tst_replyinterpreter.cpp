@@ -336,19 +336,20 @@ void ReplyInterpreterTest::nextPollIsArmedBeforeTheReadingIsDrawn()
     setup.line.data.CurrentParam = 2;
     // The engine takes the interval from its own readings view.
     setup.line.view.interval = 40;
-    const auto *repeat = setup.line.engine->findChild<QTimer *>(QStringLiteral("TimerRepeat"));
+    const auto *repeat = setup.line.engine->findChild<FineTimer *>(QStringLiteral("TimerRepeat"));
     QVERIFY(repeat);
     QStringList timerWhenDrawn;
     setup.view.onReading = [&] {
-        timerWhenDrawn
-            << QString("active %1 interval %2").arg(repeat->isActive()).arg(repeat->interval());
+        timerWhenDrawn << QString("active %1 interval %2")
+                              .arg(repeat->isActive())
+                              .arg(repeat->interval().count());
     };
 
     setup.reply(TListComand::GetVal, withCrc("010040"
                                              "42C80000"
                                              "00"));
     QCOMPARE(setup.view.log.last(), QStringLiteral("reading 2 d0 100"));
-    QCOMPARE(timerWhenDrawn, QStringList{"active 1 interval 40"});
+    QCOMPARE(timerWhenDrawn, QStringList{"active 1 interval 40000000"});
 }
 
 void ReplyInterpreterTest::memoListsTheReplyBytes()

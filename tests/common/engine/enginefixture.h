@@ -20,7 +20,12 @@ public:
         : m_data(data)
     {}
 
-    void ShowStatus(const QString &text) override { statuses << text; }
+    void ShowStatus(const QString &text) override
+    {
+        statuses << text;
+        if (onStatus)
+            onStatus();
+    }
     void ShowError(const QString &text) override
     {
         errors << text;
@@ -44,6 +49,7 @@ public:
     QList<int> cleared;
     QByteArrayList replies;
     int interval = 100;
+    std::function<void()> onStatus;
     std::function<void()> onError;
     std::function<void()> onUpdate;
 
