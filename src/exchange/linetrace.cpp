@@ -7,11 +7,31 @@ Q_LOGGING_CATEGORY(lcLine, "pultimo.line", QtWarningMsg)
 QString commandName(TListComand command)
 {
     static const char *const kNames[kCommandCount] = {
-        "SetPar",  "GetPar",  "SetMode",   "GetMode", "GetVal",     "SetBright",
-        "GetBright", "SetAdr", "GetAdr",   "SetInfo", "GetInfo",    "SetUst1",
-        "GetUst1", "SetUst2", "GetUst2",   "GetYear", "SetYear",    "SetNumberOfProduce",
-        "GetNumberOfProduce", "SetYearMB", "GetTypeProt", "SetTypeProt", "SetSpeed",
-        "GetSpeed", "SetSpeed2",
+        "SetPar",
+        "GetPar",
+        "SetMode",
+        "GetMode",
+        "GetVal",
+        "SetBright",
+        "GetBright",
+        "SetAdr",
+        "GetAdr",
+        "SetInfo",
+        "GetInfo",
+        "SetUst1",
+        "GetUst1",
+        "SetUst2",
+        "GetUst2",
+        "GetYear",
+        "SetYear",
+        "SetNumberOfProduce",
+        "GetNumberOfProduce",
+        "SetYearMB",
+        "GetTypeProt",
+        "SetTypeProt",
+        "SetSpeed",
+        "GetSpeed",
+        "SetSpeed2",
     };
     return QString::fromLatin1(kNames[int(command)]);
 }
@@ -66,12 +86,6 @@ void LineTrace::append(const TraceRecord &record)
     }
     qCDebug(lcLine).noquote() << formatRecord(record);
     emit recorded(record);
-}
-
-void LineTrace::clear()
-{
-    m_ring.clear();
-    m_oldest = 0;
 }
 
 const TraceRecord &LineTrace::at(int index) const

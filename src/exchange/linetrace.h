@@ -59,7 +59,6 @@ public:
     qint64 nowUs() const { return m_clock.nsecsElapsed() / 1000; }
 
     void append(const TraceRecord &record);
-    void clear();
     int size() const { return int(m_ring.size()); }
     int capacity() const { return m_capacity; }
     const TraceRecord &at(int index) const;

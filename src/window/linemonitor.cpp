@@ -59,9 +59,12 @@ LineMonitor::LineMonitor(LineTrace &trace, QWidget *parent)
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Narrow, but never narrower than the column's title.
     for (int column :
-         {LineTraceModel::Direction, LineTraceModel::Address, LineTraceModel::Parameter})
-        m_table->setColumnWidth(column, kNarrowColumn);
+         {LineTraceModel::Direction, LineTraceModel::Address, LineTraceModel::Parameter}) {
+        m_table->resizeColumnToContents(column);
+        m_table->setColumnWidth(column, std::max(kNarrowColumn, m_table->columnWidth(column)));
+    }
     m_table->setColumnWidth(LineTraceModel::Bytes, kBytesColumn);
     m_table->setColumnWidth(LineTraceModel::Outcome, kBytesColumn / 2);
 

@@ -175,12 +175,6 @@ void LineTraceTest::ringKeepsTheLatestRecordsInOrder()
             QFAIL(qPrintable(
                 QStringLiteral("record %1 is %2").arg(index).arg(trace.at(index).sentUs)));
     }
-
-    trace.clear();
-    QCOMPARE(trace.size(), 0);
-    trace.append(recordAt(100));
-    QCOMPARE(trace.size(), 1);
-    QCOMPARE(trace.at(0).sentUs, 100);
 }
 
 void LineTraceTest::lineCategoryPrintsFramesOnlyWhenSwitchedOn()
