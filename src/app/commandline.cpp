@@ -27,6 +27,8 @@ public:
     {
         CommandLine line;
         const bool parsed = m_parser.parse(arguments);
+        // Help and refusals are given in it too.
+        line.language = languageFromCode(m_parser.value(m_language));
         if (m_parser.isSet(m_help)) {
             line.request = CommandLine::Request::Help;
             return line;
@@ -42,7 +44,6 @@ public:
         }
         line.portName = m_parser.value(m_port);
         line.configPath = m_parser.value(m_config);
-        line.language = languageFromCode(m_parser.value(m_language));
         return line;
     }
 

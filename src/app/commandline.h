@@ -15,7 +15,8 @@ struct CommandLine
     QString portName;
     // Empty: the usual setup.cfg.
     QString configPath;
-    // Empty: the one setup.cfg names, else Russian.
+    // Empty: the one setup.cfg names, else Russian. Set beside help and errors too, for their
+    // texts.
     std::optional<Language> language;
     // Why the command line was refused.
     QString error;
