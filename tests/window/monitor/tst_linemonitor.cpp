@@ -81,15 +81,16 @@ void LineMonitorTest::filterShowsOnlyTheChosenOutcomes_data()
     QTest::addColumn<QStringList>("shown");
 
     using namespace MonitorTexts;
-    const QString exception = exception().arg(2);
-    QTest::newRow("all") << Filter::All << QStringList{good(),     checksumError(), noReply(),
-                                                       exception, shortReply(),    good()};
+    const QString modbusException = exception().arg(2);
+    QTest::newRow("all") << Filter::All << QStringList{good(),          checksumError(), noReply(),
+                                                       modbusException, shortReply(),    good()};
     QTest::newRow("failures") << Filter::Failures
-                              << QStringList{checksumError(), noReply(), exception, shortReply()};
+                              << QStringList{checksumError(), noReply(), modbusException,
+                                             shortReply()};
     QTest::newRow("good") << Filter::Good << QStringList{good(), good()};
     QTest::newRow("checksum") << Filter::ChecksumError << QStringList{checksumError()};
     QTest::newRow("no reply") << Filter::NoReply << QStringList{noReply()};
-    QTest::newRow("exception") << Filter::ModbusException << QStringList{exception};
+    QTest::newRow("exception") << Filter::ModbusException << QStringList{modbusException};
     QTest::newRow("short") << Filter::ShortReply << QStringList{shortReply()};
 }
 
