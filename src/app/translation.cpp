@@ -5,17 +5,24 @@
 
 namespace {
 
-// Russian needs only Qt's own translation: the program's texts are written in it.
-const QString kQtRussian = QStringLiteral("qtbase_ru");
 // Built from translations/pultimo_en.ts into the program's resources.
 const QString kProgramEnglish = QStringLiteral(":/i18n/pultimo_en.qm");
 
-void install(QTranslator &translator, bool loaded, const QString &name)
+// Linux distributions ship Qt's translations one per module; windeployqt merges those a program
+// needs into one file.
+bool loadQtRussian(QTranslator &translator)
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    return translator.load(QStringLiteral("qtbase_ru"), folder) ||
+           translator.load(QStringLiteral("qt_ru"), folder);
+}
+
+void install(QTranslator &translator, bool loaded, const char *what)
 {
     if (loaded)
         QCoreApplication::installTranslator(&translator);
     else
-        qWarning("Translation %s not found", qPrintable(name));
+        qWarning("%s not found: texts stay as written", what);
 }
 
 } // namespace
@@ -23,14 +30,13 @@ void install(QTranslator &translator, bool loaded, const QString &name)
 Translation::Translation(Language language)
 {
     switch (language) {
-    case Language::Russian: {
-        const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-        install(m_qt, m_qt.load(kQtRussian, folder), folder + QLatin1Char('/') + kQtRussian);
+    case Language::Russian:
+        // The program's texts are written in Russian; only Qt's own need translating.
+        install(m_qt, loadQtRussian(m_qt), "Qt's Russian translation");
         break;
-    }
     case Language::English:
         // Qt's own texts are English already.
-        install(m_program, m_program.load(kProgramEnglish), kProgramEnglish);
+        install(m_program, m_program.load(kProgramEnglish), "The English translation");
         break;
     }
 }

@@ -3,7 +3,8 @@
 #include <QCoreApplication>
 #include <QString>
 
-// Texts the exchange engine shows to the operator.
+// Texts the exchange engine shows to the operator, each looked up in the translation when it is
+// asked for.
 namespace ExchangeTexts {
 
 inline QString noReply()

@@ -4,7 +4,8 @@
 #include <QString>
 
 // Failures of the serial port as the operator sees them. The port raises only those a Qt serial
-// port can report; the rest are kept so that the whole set reads as the operator knows it.
+// port can report; the rest are kept so that the whole set reads as the operator knows it. Each
+// text is looked up in the translation when it is asked for.
 namespace PortTexts {
 
 inline QString notFound()

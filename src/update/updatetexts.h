@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <QString>
 
-// What the update service shows to the operator. The notification window's own captions are in
-// updateform.ui.
+// What the update service shows to the operator, each text looked up in the translation when it
+// is asked for. The notification window's own captions are in updateform.ui.
 namespace UpdateTexts {
 inline QString checking()
 {

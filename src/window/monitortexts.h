@@ -4,7 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-// What the line monitor, the readings log and the trend show to the operator.
+// What the line monitor, the readings log and the trend show to the operator. Each text is looked
+// up in the translation when it is asked for; signs, the same in every language, are constants.
 namespace MonitorTexts {
 inline QString monitorTitle()
 {
@@ -46,12 +47,12 @@ inline QString shortReply()
 {
     return QCoreApplication::translate("MonitorTexts", "короткий ответ");
 }
-// %1 the exception code.
 // %1 bytes received beyond the reply, or of a reply too short to take.
 inline QString extraBytes()
 {
     return QCoreApplication::translate("MonitorTexts", " (+%1 байт)");
 }
+// %1 the exception code.
 inline QString exception()
 {
     return QCoreApplication::translate("MonitorTexts", "исключение %1");

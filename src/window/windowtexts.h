@@ -3,7 +3,8 @@
 #include <QCoreApplication>
 #include <QString>
 
-// What the operator window shows to the operator.
+// What the operator window shows to the operator. Each text is looked up in the translation when
+// it is asked for; names and signs, the same in every language, are constants.
 namespace WindowTexts {
 // %1 the file, %2 one of the reasons below.
 inline QString configSaveFailed()
