@@ -62,7 +62,8 @@ void RequestSequence::sendNext()
     m_onLine = m_session.data().AwaitingReply;
     if (!m_onLine) {
         // Refused before the line: a command this protocol does not offer, say.
-        const QString why = views.lastStatus.isEmpty() ? ExchangeTexts::noReply() : views.lastStatus;
+        const QString why =
+            views.lastStatus.isEmpty() ? ExchangeTexts::noReply() : views.lastStatus;
         complete({LineOutcome::Good, why, false});
     }
 }

@@ -105,7 +105,8 @@ void LineMonitor::showEvent(QShowEvent *event)
 void LineMonitor::showCounters()
 {
     const LineTraceModel::Counters counters = m_model->counters();
-    m_counters->setText(MonitorTexts::counters().arg(counters.requests)
+    m_counters->setText(MonitorTexts::counters()
+                            .arg(counters.requests)
                             .arg(counters.checksumErrors)
                             .arg(counters.noReplies));
 }

@@ -221,7 +221,8 @@ void DiscoveryTest::noDeviceLeavesTheProtocol()
     DiscoveryFixture fixture(protocol, protocol);
     fixture.simulator.setSilent(true);
     fixture.click("BitBtn21");
-    QCOMPARE(fixture.statusesUntil(ExchangeTexts::noReply()), QStringList{ExchangeTexts::noReply()});
+    QCOMPARE(fixture.statusesUntil(ExchangeTexts::noReply()),
+             QStringList{ExchangeTexts::noReply()});
     const QByteArrayList frames = fixture.simulator.receivedFrames();
     QCOMPARE(frames.size(), 2);
     QCOMPARE(frames[1], QByteArray::fromHex("FF77FFFF000121FB"));

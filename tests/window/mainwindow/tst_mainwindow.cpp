@@ -259,8 +259,8 @@ void MainWindowTest::startUpWithoutSetupCfgUsesTheDefaults()
         QTRY_VERIFY(!log.isEmpty());
         // On a networked machine the default vendor host may offer an update; it is refused.
         log.removeAll(QStringLiteral("TForm1"));
-        QCOMPARE(log, QStringList{
-                          box(PortTexts::notFound() + QLatin1Char('\n') + PortTexts::noPortHint())});
+        QCOMPARE(log, QStringList{box(PortTexts::notFound() + QLatin1Char('\n') +
+                                      PortTexts::noPortHint())});
         QVERIFY(!port->isOpen());
     }
     QCOMPARE(window->findChild<QLineEdit *>(QStringLiteral("Edit1"))->text(),
