@@ -50,6 +50,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE http://pultimo.ru)
 # Dependencies come from the libraries the programs link, as dpkg-shlibdeps finds them, and from
 # the Qt plug-ins the window loads at run time, which it cannot see: the SVG one draws the icons.
+# Qt's own Russian texts (dialog buttons) are loaded at run time too.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS libqt6svg6)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, qt6-translations-l10n")
 include(CPack)

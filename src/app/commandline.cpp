@@ -3,19 +3,22 @@
 #include "windowtexts.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 
 namespace {
 
 // The options and the parser they belong to, so parsing and the help text cannot disagree.
 class Options
 {
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
+
 public:
     Options()
     {
         m_parser.setApplicationDescription(
-            QStringLiteral("Сервисная программа для цифровых щитовых индикаторов на линии "
-                           "RS-485 (протоколы Korsalin и ModBus RTU)."));
-        m_parser.addOptions({m_help, m_version, m_port, m_config});
+            tr("Сервисная программа для цифровых щитовых индикаторов на линии "
+               "RS-485 (протоколы Korsalin и ModBus RTU)."));
+        m_parser.addOptions({m_help, m_version, m_port, m_config, m_language});
     }
 
     QCommandLineParser &parser() { return m_parser; }
@@ -24,6 +27,8 @@ public:
     {
         CommandLine line;
         const bool parsed = m_parser.parse(arguments);
+        // Help and refusals are given in it too.
+        line.language = languageFromCode(m_parser.value(m_language));
         if (m_parser.isSet(m_help)) {
             line.request = CommandLine::Request::Help;
             return line;
@@ -47,36 +52,41 @@ private:
     QString problem() const
     {
         if (!m_parser.positionalArguments().isEmpty())
-            return QStringLiteral("Лишний аргумент: %1")
-                .arg(m_parser.positionalArguments().first());
-        for (const QCommandLineOption *option : {&m_port, &m_config}) {
+            return tr("Лишний аргумент: %1").arg(m_parser.positionalArguments().first());
+        for (const QCommandLineOption *option : {&m_port, &m_config, &m_language}) {
             // Given twice, the parser would quietly take the last one.
             const QStringList values = m_parser.values(*option);
             if (values.size() > 1)
-                return QStringLiteral("Параметр --%1 указан несколько раз")
-                    .arg(option->names().constLast());
+                return tr("Параметр --%1 указан несколько раз").arg(option->names().constLast());
             if (values.size() == 1 && values.first().isEmpty())
-                return QStringLiteral("Не задано значение параметра --%1")
-                    .arg(option->names().constLast());
+                return tr("Не задано значение параметра --%1").arg(option->names().constLast());
         }
+        if (m_parser.isSet(m_language) && !languageFromCode(m_parser.value(m_language)))
+            return tr("Параметр --lang: ожидается ru или en, получено \"%1\"")
+                .arg(m_parser.value(m_language));
         return {};
     }
 
     QCommandLineParser m_parser;
     const QCommandLineOption m_help{{QStringLiteral("h"), QStringLiteral("help")},
-                                    QStringLiteral("Показать эту справку и выйти.")};
+                                    tr("Показать эту справку и выйти.")};
     const QCommandLineOption m_version{{QStringLiteral("v"), QStringLiteral("version")},
-                                       QStringLiteral("Показать версию программы и выйти.")};
+                                       tr("Показать версию программы и выйти.")};
     const QCommandLineOption m_port{
         QStringLiteral("port"),
-        QStringLiteral("Работать в этот раз через указанный порт (например, /dev/ttyUSB0 или "
-                       "COM3). В настройках остаётся прежний порт."),
-        QStringLiteral("порт")};
+        tr("Работать в этот раз через указанный порт (например, /dev/ttyUSB0 или "
+           "COM3). В настройках остаётся прежний порт."),
+        tr("порт")};
     const QCommandLineOption m_config{
         QStringLiteral("config"),
-        QStringLiteral("Взять настройки из указанного файла вместо setup.cfg в папке "
-                       "документов; при выходе они сохраняются в него же."),
-        QStringLiteral("файл")};
+        tr("Взять настройки из указанного файла вместо setup.cfg в папке "
+           "документов; при выходе они сохраняются в него же."),
+        tr("файл")};
+    const QCommandLineOption m_language{
+        QStringLiteral("lang"),
+        tr("Язык программы: ru (русский) или en (английский). Без этого параметра — значение "
+           "Lang в разделе [form] файла настроек; по умолчанию русский."),
+        tr("язык")};
 };
 
 } // namespace

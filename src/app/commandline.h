@@ -1,5 +1,7 @@
 #pragma once
 
+#include "language.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +15,9 @@ struct CommandLine
     QString portName;
     // Empty: the usual setup.cfg.
     QString configPath;
+    // Empty: the one setup.cfg names, else Russian. Set beside help and errors too, for their
+    // texts.
+    std::optional<Language> language;
     // Why the command line was refused.
     QString error;
 };

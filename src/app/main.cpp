@@ -3,6 +3,7 @@
 #include "commandline.h"
 #include "grouptitlestyle.h"
 #include "mainwindow.h"
+#include "translation.h"
 
 #include <QApplication>
 #include <QNetworkProxyFactory>
@@ -24,9 +25,13 @@ void print(std::FILE *stream, const QString &text)
     std::fputs(text.toLocal8Bit().constData(), stream);
 }
 
-// What is printed instead of a run; returns the exit code.
-int answer(const CommandLine &line)
+// What is printed instead of a run, in the language the command line names (setup.cfg is not read
+// for it); returns the exit code.
+int answer(const QStringList &arguments)
 {
+    const Translation translation(parseCommandLine(arguments).language.value_or(Language::Russian));
+    // Again, so that its texts come in that language.
+    const CommandLine line = parseCommandLine(arguments);
     switch (line.request) {
     case CommandLine::Request::Help:
         print(stdout, commandLineHelp());
@@ -38,7 +43,9 @@ int answer(const CommandLine &line)
     case CommandLine::Request::Run:
         break;
     }
-    print(stderr, line.error + QStringLiteral("\nСправка: pultimo --help\n"));
+    print(stderr, line.error + QLatin1Char('\n') +
+                      QCoreApplication::translate("CommandLine", "Справка: pultimo --help") +
+                      QLatin1Char('\n'));
     return 1;
 }
 
@@ -54,20 +61,25 @@ int main(int argc, char *argv[])
 {
     // Help and the version are answered without the window system, so that they work where no
     // display is. Everything else is judged once Qt has taken out its own options (-platform…).
-    if (const CommandLine early = parseCommandLine(argumentsOf(argc, argv)); printsOnly(early)) {
+    if (printsOnly(parseCommandLine(argumentsOf(argc, argv)))) {
         const QCoreApplication app(argc, argv);
-        return answer(early);
+        return answer(QCoreApplication::arguments());
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pultimo"));
-    const CommandLine line = parseCommandLine(QApplication::arguments());
+    const QStringList arguments = QApplication::arguments();
+    const CommandLine line = parseCommandLine(arguments);
     if (line.request != CommandLine::Request::Run)
-        return answer(line);
+        return answer(arguments);
+    const QString configPath = line.configPath.isEmpty() ? configFilePath() : line.configPath;
+    // Before the window is built: its forms take their texts then. The command line wins over the
+    // file.
+    const Translation translation(line.language ? *line.language : loadConfig(configPath).language);
     // The system's style, with group-box titles set into the frame as the pixel layout expects.
     QApplication::setStyle(new GroupTitleStyle(QApplication::style()->name()));
     // The update check goes through the proxy the system is set up with.
     QNetworkProxyFactory::setUseSystemConfiguration(true);
-    Tz z(line.configPath.isEmpty() ? configFilePath() : line.configPath);
+    Tz z(configPath);
     if (!line.portName.isEmpty())
         z.setPortForThisRun(line.portName);
     setUpApplication(app, z);

@@ -100,7 +100,7 @@ void CliRunner::find()
             [this](const StepResult &result) {
                 const std::optional<int> address = m_session.views().values.foundAddress;
                 if (!result.ok() || !address) {
-                    fail(result.ok() ? ExchangeTexts::kNoReply : result.failure,
+                    fail(result.ok() ? ExchangeTexts::noReply() : result.failure,
                          ExitCode::kNoAnswer);
                     return;
                 }
@@ -115,7 +115,7 @@ void CliRunner::switchProtocol()
 {
     runOne({[this] {
                 if (!m_session.engine().switchDeviceProtocol())
-                    m_session.views().ShowStatus(WindowTexts::kBadSwitchAddress);
+                    m_session.views().ShowStatus(WindowTexts::badSwitchAddress());
             },
             [this](const StepResult &result) {
                 if (!result.ok()) {
@@ -178,7 +178,7 @@ void CliRunner::scan()
         if (!m_scanner->error().isEmpty())
             fail(m_scanner->error(), ExitCode::kPortFailed);
         else if (m_found == 0)
-            fail(ExchangeTexts::kNoReply, ExitCode::kNoAnswer);
+            fail(ExchangeTexts::noReply(), ExitCode::kNoAnswer);
         else
             finish(ExitCode::kDone);
     });

@@ -91,7 +91,7 @@ void ExchangeEngine::operatorRequest(const std::function<void()> &action)
 void ExchangeEngine::request(TListComand command, const std::vector<uint8_t> &bytes)
 {
     if (m_data.isModbus() && !hasModbusMapping(command)) {
-        m_status.ShowStatus(ExchangeTexts::kNoModbusForm);
+        m_status.ShowStatus(ExchangeTexts::noModbusForm());
         return;
     }
     sendRequest(m_data.CurrentQuery, command, bytes);

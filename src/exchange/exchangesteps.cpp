@@ -32,11 +32,11 @@ private:
 QString exceptionText(uint8_t code, TListComand command)
 {
     if (code == kExceptionIllegalAddress && command == TListComand::GetPar)
-        return ExchangeTexts::kNoSuchParameter;
+        return ExchangeTexts::noSuchParameter();
     if (code == kExceptionIllegalValue)
-        return ExchangeTexts::kBadParameterValue;
+        return ExchangeTexts::badParameterValue();
     if (code == kExceptionWriteProtected)
-        return ExchangeTexts::kHardwareProtection;
+        return ExchangeTexts::hardwareProtection();
     return {};
 }
 
@@ -63,7 +63,7 @@ void ExchangeSteps::MBer()
         // A refusal of the discovery ends it as silence does: the program's protocol stays.
         abandonDiscovery();
         if (text.isEmpty())
-            text = ExchangeTexts::kNoReply;
+            text = ExchangeTexts::noReply();
         break;
     case ExchangeState::Polling:
         // A refused reading counts as a missed one; polling goes on.
@@ -94,7 +94,7 @@ void ExchangeSteps::shortReply()
         thrErrBox();
         break;
     case ExchangeState::Polling:
-        countAndRepeat(m_data.NoReplyCount, ExchangeTexts::kShortReply);
+        countAndRepeat(m_data.NoReplyCount, ExchangeTexts::shortReply());
         break;
     case ExchangeState::NumberThenYear:
         m_data.exchangeState = ExchangeState::Idle;
@@ -121,12 +121,12 @@ void ExchangeSteps::noReply()
 
 void ExchangeSteps::RepeatQuery()
 {
-    countAndRepeat(m_data.NoReplyCount, ExchangeTexts::kNoReply);
+    countAndRepeat(m_data.NoReplyCount, ExchangeTexts::noReply());
 }
 
 void ExchangeSteps::RepeatQueryCRC()
 {
-    countAndRepeat(m_data.CrcErrorCount, ExchangeTexts::kChecksumError);
+    countAndRepeat(m_data.CrcErrorCount, ExchangeTexts::checksumError());
 }
 
 void ExchangeSteps::countAndRepeat(int &counter, const QString &text)
@@ -145,7 +145,7 @@ void ExchangeSteps::thrErrBox()
     // A factory-number write whose first step went unanswered must not write the year later.
     if (m_data.exchangeState == ExchangeState::NumberThenYear)
         m_data.exchangeState = ExchangeState::Idle;
-    showBoth(ExchangeTexts::kNoReply);
+    showBoth(ExchangeTexts::noReply());
 }
 
 void ExchangeSteps::showBoth(const QString &text)

@@ -1,32 +1,70 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
-// Texts the exchange engine shows to the operator.
+// Texts the exchange engine shows to the operator, each looked up in the translation when it is
+// asked for.
 namespace ExchangeTexts {
 
-inline const QString kNoReply = QStringLiteral("Прибор не отвечает");
-inline const QString kChecksumError = QStringLiteral("Ошибка контрольной суммы");
-inline const QString kChecksumErrorBox = QStringLiteral("Ошибка контрольной суммы !");
-inline const QString kNoSuchParameter = QStringLiteral("Несуществующий параметр");
-inline const QString kBadParameterValue = QStringLiteral("Неверное значение параметра");
-inline const QString kHardwareProtection = QStringLiteral("Аппаратная защита");
-inline const QString kSuccess = QStringLiteral("Операция выполнена успешно");
-inline const QString kNumberLocked = QStringLiteral("Невозможно изменить номер");
-inline const QString kBadFactoryNumber = QStringLiteral("Неверно задан заводской номер");
-inline const QString kNoModbusForm = QStringLiteral("Команда недоступна в протоколе ModBus RTU");
-inline const QString kShortReply = QStringLiteral("Неполный ответ прибора");
+inline QString noReply()
+{
+    return QCoreApplication::translate("ExchangeTexts", "Прибор не отвечает");
+}
+inline QString checksumError()
+{
+    return QCoreApplication::translate("ExchangeTexts", "Ошибка контрольной суммы");
+}
+inline QString checksumErrorBox()
+{
+    return QCoreApplication::translate("ExchangeTexts", "Ошибка контрольной суммы !");
+}
+inline QString noSuchParameter()
+{
+    return QCoreApplication::translate("ExchangeTexts", "Несуществующий параметр");
+}
+inline QString badParameterValue()
+{
+    return QCoreApplication::translate("ExchangeTexts", "Неверное значение параметра");
+}
+inline QString hardwareProtection()
+{
+    return QCoreApplication::translate("ExchangeTexts", "Аппаратная защита");
+}
+inline QString success()
+{
+    return QCoreApplication::translate("ExchangeTexts", "Операция выполнена успешно");
+}
+inline QString numberLocked()
+{
+    return QCoreApplication::translate("ExchangeTexts", "Невозможно изменить номер");
+}
+inline QString badFactoryNumber()
+{
+    return QCoreApplication::translate("ExchangeTexts", "Неверно задан заводской номер");
+}
+inline QString noModbusForm()
+{
+    return QCoreApplication::translate("ExchangeTexts",
+                                       "Команда недоступна в протоколе ModBus RTU");
+}
+inline QString shortReply()
+{
+    return QCoreApplication::translate("ExchangeTexts", "Неполный ответ прибора");
+}
 
 // "Прибор вернул исключение ModBus <code>"
 inline QString modbusException(int code)
 {
-    return QStringLiteral("Прибор вернул исключение ModBus %1").arg(code);
+    return QCoreApplication::translate("ExchangeTexts", "Прибор вернул исключение ModBus %1")
+        .arg(code);
 }
 
 // "Сетевой адрес найденого прибора: <address>    Протокол: <KS|MB>"
 inline QString foundDevice(int address, bool modbus)
 {
-    return QStringLiteral("Сетевой адрес найденого прибора: %1    Протокол: %2")
+    return QCoreApplication::translate("ExchangeTexts",
+                                       "Сетевой адрес найденого прибора: %1    Протокол: %2")
         .arg(address)
         .arg(modbus ? QStringLiteral("MB") : QStringLiteral("KS"));
 }

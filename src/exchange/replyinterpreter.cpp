@@ -49,7 +49,7 @@ void ReplyInterpreter::Update()
         appendToMemo(length);
         return;
     }
-    m_views.status.ShowStatus(ExchangeTexts::kSuccess);
+    m_views.status.ShowStatus(ExchangeTexts::success());
     showValues();
     writeYearAfterNumber();
     showPolledReading();
@@ -79,8 +79,8 @@ void ReplyInterpreter::reportChecksumError()
     default:
         break;
     }
-    m_views.status.ShowStatus(ExchangeTexts::kChecksumError);
-    m_views.status.ShowError(ExchangeTexts::kChecksumErrorBox);
+    m_views.status.ShowStatus(ExchangeTexts::checksumError());
+    m_views.status.ShowError(ExchangeTexts::checksumErrorBox());
 }
 
 void ReplyInterpreter::showValues()
@@ -141,7 +141,7 @@ void ReplyInterpreter::writeYearAfterNumber()
     const int year = m_views.parameters.factoryNumberText().left(2).toInt(&ok);
     if (!ok) {
         // The operator changed the number meanwhile; the year cannot be taken from it.
-        showBoth(ExchangeTexts::kBadFactoryNumber);
+        showBoth(ExchangeTexts::badFactoryNumber());
         return;
     }
     sendRequest(m_data.CurrentQuery, TListComand::SetYearMB,
@@ -213,17 +213,17 @@ void ReplyInterpreter::reportDeviceStatus()
     switch (m_data.CurrentQuery.FName) {
     case TListComand::SetYear:
         if (dataByte(0) == kStatusNumberLocked)
-            showBoth(ExchangeTexts::kNumberLocked);
+            showBoth(ExchangeTexts::numberLocked());
         break;
     case TListComand::GetPar:
         if (dataByte(6) == kStatusNoSuchParameter) {
-            showBoth(ExchangeTexts::kNoSuchParameter);
+            showBoth(ExchangeTexts::noSuchParameter());
             m_data.exchangeState = ExchangeState::Idle;
         }
         break;
     case TListComand::GetVal:
         if (dataByte(4) == kStatusNoSuchParameter)
-            showBoth(ExchangeTexts::kNoSuchParameter);
+            showBoth(ExchangeTexts::noSuchParameter());
         break;
     default:
         break;

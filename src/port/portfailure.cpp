@@ -19,13 +19,13 @@ bool isPrivateGroup(const QString &group)
 QString accessHint(const DeviceFacts &facts)
 {
     if (isPrivateGroup(facts.group))
-        return PortTexts::kAskForAccessHint.arg(facts.path);
-    return PortTexts::kJoinGroupHint.arg(facts.path, facts.group);
+        return PortTexts::askForAccessHint().arg(facts.path);
+    return PortTexts::joinGroupHint().arg(facts.path, facts.group);
 }
 
 QString lines(const QString &first, const QString &portName, const QString &hint)
 {
-    return first + QLatin1Char('\n') + PortTexts::kPortLine.arg(portName) + QLatin1Char('\n') +
+    return first + QLatin1Char('\n') + PortTexts::portLine().arg(portName) + QLatin1Char('\n') +
            hint;
 }
 
@@ -63,20 +63,20 @@ QString openFailureText(QSerialPort::SerialPortError error, const QString &portN
                         const DeviceFacts &facts)
 {
     if (portName.isEmpty())
-        return PortTexts::kNotFound + QLatin1Char('\n') + PortTexts::kNoPortHint;
+        return PortTexts::notFound() + QLatin1Char('\n') + PortTexts::noPortHint();
     if (!facts.exists || error == QSerialPort::DeviceNotFoundError)
-        return lines(PortTexts::kNotFound, portName, PortTexts::kMissingHint.arg(facts.path));
+        return lines(PortTexts::notFound(), portName, PortTexts::missingHint().arg(facts.path));
     switch (error) {
     case QSerialPort::PermissionError:
     case QSerialPort::OpenError:
         // The system refuses a device in use and a device the user may not touch alike.
         if (!facts.accessible)
-            return lines(PortTexts::kNoAccess, portName, accessHint(facts));
-        return lines(PortTexts::kBusy, portName, PortTexts::kBusyHint);
+            return lines(PortTexts::noAccess(), portName, accessHint(facts));
+        return lines(PortTexts::busy(), portName, PortTexts::busyHint());
     case QSerialPort::UnsupportedOperationError:
-        return lines(PortTexts::kLineSettingsFailed, portName,
-                     PortTexts::kNotSerialHint.arg(facts.path));
+        return lines(PortTexts::lineSettingsFailed(), portName,
+                     PortTexts::notSerialHint().arg(facts.path));
     default:
-        return lines(PortTexts::kNotFound, portName, PortTexts::kRefusedHint.arg(facts.path));
+        return lines(PortTexts::notFound(), portName, PortTexts::refusedHint().arg(facts.path));
     }
 }

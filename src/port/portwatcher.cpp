@@ -20,7 +20,7 @@ void PortWatcher::startWaiting()
 {
     m_lostName = m_port.port();
     m_timer.start();
-    emit stillAway(PortTexts::kAwaitingPort.arg(m_lostName));
+    emit stillAway(PortTexts::awaitingPort().arg(m_lostName));
 }
 
 void PortWatcher::look()
@@ -35,11 +35,11 @@ void PortWatcher::look()
         try {
             m_port.Open();
             m_timer.stop();
-            emit portBack(PortTexts::kPortBack.arg(m_lostName));
+            emit portBack(PortTexts::portBack().arg(m_lostName));
             return;
         } catch (const PortError &) {
             // Not ready yet (a device node appears before it may be opened): the next look.
         }
     }
-    emit stillAway(PortTexts::kAwaitingPort.arg(m_lostName));
+    emit stillAway(PortTexts::awaitingPort().arg(m_lostName));
 }

@@ -111,7 +111,7 @@ void SerialPort::ClearBuffer(bool input, bool output)
     if (output)
         directions |= QSerialPort::Output;
     if (directions && !m_port->clear(directions))
-        throw PortError(PortTexts::kPurgeFailed);
+        throw PortError(PortTexts::purgeFailed());
 }
 
 void SerialPort::Write(const uint8_t *data, int count)
@@ -123,12 +123,12 @@ void SerialPort::Write(const uint8_t *data, int count)
     m_writing = true;
     const auto done = qScopeGuard([this] { m_writing = false; });
     if (m_port->write(reinterpret_cast<const char *>(data), count) != count)
-        throw PortError(PortTexts::kWriteFailed);
+        throw PortError(PortTexts::writeFailed());
     // A short request usually goes out at once; waiting is for a line that is still busy.
     m_port->flush();
     while (m_port->bytesToWrite() > 0) {
         if (!m_port->waitForBytesWritten(int(deadline.remainingTime())))
-            throw PortError(PortTexts::kWriteFailed);
+            throw PortError(PortTexts::writeFailed());
     }
 }
 
@@ -158,13 +158,13 @@ void SerialPort::EnumComPorts(QStringList &list)
 void SerialPort::requireOpen() const
 {
     if (m_state != State::Open)
-        throw PortError(PortTexts::kNotOpen);
+        throw PortError(PortTexts::notOpen());
 }
 
 void SerialPort::refuseWhileOpen() const
 {
     if (m_state == State::Open)
-        throw PortError(PortTexts::kChangeWhileOpen);
+        throw PortError(PortTexts::changeWhileOpen());
 }
 
 void SerialPort::closePort()
@@ -226,5 +226,5 @@ void SerialPort::dropLostPort()
     if (m_state != State::Lost)
         return;
     closePort();
-    emit portLost(PortTexts::kReadFailed);
+    emit portLost(PortTexts::readFailed());
 }

@@ -5,6 +5,7 @@
 #include "frames.h"
 #include "units.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
@@ -14,6 +15,12 @@
 #include <limits>
 
 namespace {
+
+// Why a profile is refused, in the operator's language.
+struct Texts
+{
+    Q_DECLARE_TR_FUNCTIONS(DeviceProfile)
+};
 
 const QString kFormatName = QStringLiteral("pultimo-485 device profile");
 
@@ -59,7 +66,7 @@ public:
         const double value = m_object.value(key).toDouble(std::nan(""));
         if (!m_object.value(key).isDouble() || value != std::floor(value) || value < low ||
             value > high) {
-            fail(key, QStringLiteral("ожидается целое число от %1 до %2").arg(low).arg(high));
+            fail(key, Texts::tr("ожидается целое число от %1 до %2").arg(low).arg(high));
             return std::nullopt;
         }
         return int(value);
@@ -70,7 +77,7 @@ public:
         if (!has(key))
             return std::nullopt;
         if (!m_object.value(key).isObject()) {
-            fail(key, QStringLiteral("ожидается объект"));
+            fail(key, Texts::tr("ожидается объект"));
             return std::nullopt;
         }
         return m_object.value(key).toObject();
@@ -81,7 +88,7 @@ public:
     void fail(const QString &key, const QString &why)
     {
         if (m_error.isEmpty())
-            m_error = QStringLiteral("Ключ «%1»: %2").arg(path(key), why);
+            m_error = Texts::tr("Ключ «%1»: %2").arg(path(key), why);
     }
 
     // Every key must be one the format knows: a misspelt key would otherwise be silently ignored.
@@ -89,7 +96,7 @@ public:
     {
         for (const QString &key : m_object.keys()) {
             if (!known.contains(key))
-                fail(key, QStringLiteral("неизвестный ключ"));
+                fail(key, Texts::tr("неизвестный ключ"));
         }
     }
 
@@ -116,13 +123,14 @@ std::optional<ParameterSetting> readParameter(ObjectReader &reader)
     const QJsonValue unit = reader.json().value(QStringLiteral("unit"));
     constexpr double kFloatMax = std::numeric_limits<float>::max();
     if (!scale.isDouble() || std::abs(scale.toDouble()) > kFloatMax)
-        reader.fail(QStringLiteral("scale"), QStringLiteral("ожидается число"));
+        reader.fail(QStringLiteral("scale"), Texts::tr("ожидается число"));
     const int unitCode = int(unitNames().indexOf(unit.toString())) + 1;
     if (!unit.isString() || unitCode == 0)
-        reader.fail(QStringLiteral("unit"), QStringLiteral("ожидается одна из единиц: %1")
-                                                .arg(unitNames().join(QStringLiteral(", "))));
+        reader.fail(
+            QStringLiteral("unit"),
+            Texts::tr("ожидается одна из единиц: %1").arg(unitNames().join(QStringLiteral(", "))));
     if (!reader.has(QStringLiteral("point")))
-        reader.fail(QStringLiteral("point"), QStringLiteral("ключ отсутствует"));
+        reader.fail(QStringLiteral("point"), Texts::tr("ключ отсутствует"));
     const std::optional<int> point = reader.integer(QStringLiteral("point"), 0, kHighestPoint);
     if (!point || unitCode == 0 || !scale.isDouble())
         return std::nullopt;
@@ -135,9 +143,9 @@ void readIdentity(ObjectReader &reader, DeviceProfile &profile)
     profile.serial = reader.integer(QStringLiteral("serial"), 0, kHighestSerial);
     profile.year = reader.integer(QStringLiteral("year"), kFirstYear, kLastYear);
     if (!reader.has(QStringLiteral("serial")))
-        reader.fail(QStringLiteral("serial"), QStringLiteral("ключ отсутствует"));
+        reader.fail(QStringLiteral("serial"), Texts::tr("ключ отсутствует"));
     if (!reader.has(QStringLiteral("year")))
-        reader.fail(QStringLiteral("year"), QStringLiteral("ключ отсутствует"));
+        reader.fail(QStringLiteral("year"), Texts::tr("ключ отсутствует"));
 }
 
 void readInfo(ObjectReader &reader, DeviceProfile &profile)
@@ -151,8 +159,8 @@ void readInfo(ObjectReader &reader, DeviceProfile &profile)
     if (!value.isString() || text.size() > kInfoTextLength ||
         decodeCp1251(reinterpret_cast<const uint8_t *>(encoded.constData()), int(encoded.size())) !=
             text) {
-        reader.fail(key, QStringLiteral("ожидается текст не длиннее %1 знаков кириллицы или "
-                                        "латиницы")
+        reader.fail(key, Texts::tr("ожидается текст не длиннее %1 знаков кириллицы или "
+                                   "латиницы")
                              .arg(kInfoTextLength));
         return;
     }
@@ -169,7 +177,7 @@ void readSpeeds(ObjectReader &reader, DeviceProfile &profile)
     for (int i = 0; i < 2; ++i) {
         const std::optional<int> speed = reader.integer(speedKey(i), 0, kLineSpeeds.back());
         if (speed && std::find(kLineSpeeds.begin(), kLineSpeeds.end(), *speed) == kLineSpeeds.end())
-            reader.fail(speedKey(i), QStringLiteral("ожидается одна из скоростей: %1")
+            reader.fail(speedKey(i), Texts::tr("ожидается одна из скоростей: %1")
                                          .arg(lineSpeedTexts().join(QStringLiteral(", "))));
         else
             profile.speeds[i] = speed;
@@ -236,11 +244,11 @@ ProfileParse profileFromJson(const QByteArray &json)
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (!document.isObject()) {
         const QString why = parseError.error == QJsonParseError::NoError
-                                ? QStringLiteral("ожидается объект JSON")
+                                ? Texts::tr("ожидается объект JSON")
                                 : parseError.errorString();
-        return {std::nullopt, QStringLiteral("Файл профиля не читается (позиция %1): %2")
-                                  .arg(parseError.offset)
-                                  .arg(why)};
+        return {
+            std::nullopt,
+            Texts::tr("Файл профиля не читается (позиция %1): %2").arg(parseError.offset).arg(why)};
     }
     QString error;
     DeviceProfile profile;
@@ -250,9 +258,9 @@ ProfileParse profileFromJson(const QByteArray &json)
                     QStringLiteral("brightness"), setpointKey(0), setpointKey(1),
                     QStringLiteral("info"), QStringLiteral("speeds")});
     if (root.json().value(QStringLiteral("format")).toString() != kFormatName)
-        root.fail(QStringLiteral("format"), QStringLiteral("ожидается «%1»").arg(kFormatName));
+        root.fail(QStringLiteral("format"), Texts::tr("ожидается «%1»").arg(kFormatName));
     if (!root.has(QStringLiteral("version")))
-        root.fail(QStringLiteral("version"), QStringLiteral("ключ отсутствует"));
+        root.fail(QStringLiteral("version"), Texts::tr("ключ отсутствует"));
     root.integer(QStringLiteral("version"), DeviceProfile::kVersion, DeviceProfile::kVersion);
     if (auto identity = root.child(QStringLiteral("identity")))
         readIdentity(*identity, profile);

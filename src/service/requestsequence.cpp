@@ -62,7 +62,8 @@ void RequestSequence::sendNext()
     m_onLine = m_session.data().AwaitingReply;
     if (!m_onLine) {
         // Refused before the line: a command this protocol does not offer, say.
-        const QString why = views.lastStatus.isEmpty() ? ExchangeTexts::kNoReply : views.lastStatus;
+        const QString why =
+            views.lastStatus.isEmpty() ? ExchangeTexts::noReply() : views.lastStatus;
         complete({LineOutcome::Good, why, false});
     }
 }
@@ -96,11 +97,11 @@ QString RequestSequence::failureText(const TraceRecord &record) const
     case LineOutcome::ModbusException:
         return ExchangeTexts::modbusException(record.exceptionCode);
     case LineOutcome::ShortReply:
-        return ExchangeTexts::kShortReply;
+        return ExchangeTexts::shortReply();
     case LineOutcome::ChecksumError:
-        return ExchangeTexts::kChecksumError;
+        return ExchangeTexts::checksumError();
     case LineOutcome::NoReply:
         break;
     }
-    return ExchangeTexts::kNoReply;
+    return ExchangeTexts::noReply();
 }

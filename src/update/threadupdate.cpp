@@ -69,7 +69,7 @@ bool TThreadUpdate::check(HttpClient &http)
     // Nothing downloaded could ever be verified against a broken key: nothing is offered.
     if (!isValidPublicKey(m_settings.publicKeyHex)) {
         m_shared.setUpdateState(UpdateShared::kIdle);
-        return endWithNotice(UpdateTexts::kInvalidPublicKey);
+        return endWithNotice(UpdateTexts::invalidPublicKey());
     }
     if (!vendorAnswers()) {
         m_shared.setUpdateState(UpdateShared::kIdle);

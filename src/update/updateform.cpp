@@ -37,7 +37,7 @@ void TForm1::Button1Click()
 {
     m_shared.setUpdateState(UpdateShared::kDownload);
     accept();
-    m_shared.setUpdateStatusText(UpdateTexts::kDownloading + m_shared.productName +
+    m_shared.setUpdateStatusText(UpdateTexts::downloading() + m_shared.productName +
                                  UpdateTexts::kDownloadingGap + m_shared.FoundVersion);
 }
 

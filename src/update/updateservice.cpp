@@ -39,7 +39,7 @@ void UpdateService::StartUpdateCheck(const QString &productName, const QString &
     m_worker = std::make_unique<TThreadUpdate>(m_shared, m_settings, m_limits, steps);
     m_worker->start();
     m_shared.DontShowAgain = false;
-    m_shared.setUpdateStatusText(UpdateTexts::kChecking);
+    m_shared.setUpdateStatusText(UpdateTexts::checking());
     m_shared.setUpdateState(UpdateShared::kCheck);
 }
 
@@ -70,7 +70,7 @@ void UpdateService::offerUpdate()
 
 void UpdateService::reportDownloadDone()
 {
-    showMessage(UpdateTexts::kDownloadDone);
+    showMessage(UpdateTexts::downloadDone());
 }
 
 void UpdateService::startInstaller(const QString &installerPath)
@@ -81,7 +81,7 @@ void UpdateService::startInstaller(const QString &installerPath)
 
 void UpdateService::reportDownloadFailed()
 {
-    showMessage(UpdateTexts::kDownloadFailed);
+    showMessage(UpdateTexts::downloadFailed());
 }
 
 void UpdateService::showMessage(const QString &text)

@@ -53,27 +53,27 @@ bool isForeign(const QString &path)
 QString saveFailureReason(const QFileDevice &device, const QFileInfo &target)
 {
     if (!target.dir().exists())
-        return WindowTexts::kNoConfigFolder;
+        return WindowTexts::noConfigFolder();
     if (target.isDir())
-        return WindowTexts::kConfigIsFolder;
+        return WindowTexts::configIsFolder();
     switch (device.error()) {
     case QFileDevice::ReadError:
-        return WindowTexts::kConfigUnreadable;
+        return WindowTexts::configUnreadable();
     case QFileDevice::WriteError:
     case QFileDevice::ResizeError:
-        return WindowTexts::kConfigWriteFailed;
+        return WindowTexts::configWriteFailed();
     case QFileDevice::OpenError:
     case QFileDevice::PermissionsError:
-        return WindowTexts::kConfigNoAccess;
+        return WindowTexts::configNoAccess();
     default:
-        return WindowTexts::kConfigFileSystemError;
+        return WindowTexts::configFileSystemError();
     }
 }
 
 QString saveError(const QFileDevice &device, const QString &path)
 {
-    return WindowTexts::kConfigSaveFailed.arg(QDir::toNativeSeparators(path),
-                                              saveFailureReason(device, QFileInfo(path)));
+    return WindowTexts::configSaveFailed().arg(QDir::toNativeSeparators(path),
+                                               saveFailureReason(device, QFileInfo(path)));
 }
 
 // The update settings are never written: a file without them follows the build's values, so
@@ -126,6 +126,8 @@ AppConfig configFromText(const QByteArray &text, const QString &defaultPort)
     config.portName = defaultPort;
     config.left = file.intValue(kForm, "left").value_or(config.left);
     config.top = file.intValue(kForm, "top").value_or(config.top);
+    config.language =
+        languageFromCode(file.value(kForm, "Lang").value_or(QString())).value_or(config.language);
     config.portName = textOr(file.value(kPort, "Port"), config.portName);
     config.baudIndex =
         within(file.intValue(kPort, "Baud"), kLineSpeeds.size()).value_or(config.baudIndex);
@@ -153,7 +155,7 @@ std::optional<QString> foreignConfigNotice(const QString &path)
 {
     if (!isForeign(path))
         return std::nullopt;
-    return WindowTexts::kConfigNotAConfig.arg(QDir::toNativeSeparators(path));
+    return WindowTexts::configNotAConfig().arg(QDir::toNativeSeparators(path));
 }
 
 AppConfig loadConfig(const QString &path, const QString &defaultPort)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "language.h"
 #include "updatesettings.h"
 
 #include <QString>
@@ -29,6 +30,9 @@ struct AppConfig
     // Carried from the file to the file; nothing else reads it.
     bool spFlag = true;
     bool checkUpdatesAtStart = true;
+    // Read only, like the update settings: the operator sets it in the file, and a save keeps the
+    // line as it was written. An unknown value gives Russian.
+    Language language = Language::Russian;
     UpdateSettings update;
 
     bool operator==(const AppConfig &) const = default;
@@ -41,8 +45,7 @@ QString configFilePath();
 
 // The values a file's text gives; every missing or unusable value gives its default, the port
 // `defaultPort` (the machine's own choice where there is one).
-AppConfig configFromText(const QByteArray &text,
-                         const QString &defaultPort = AppConfig().portName);
+AppConfig configFromText(const QByteArray &text, const QString &defaultPort = AppConfig().portName);
 // The text of existing with config's values written into it. Values that read back the same
 // keep their lines as they are; nothing else in the text changes.
 QByteArray configText(const AppConfig &config, const QByteArray &existing);

@@ -30,8 +30,8 @@ constexpr int kBytesColumn = 250;
 
 QString chooseSaveFile(QWidget *parent)
 {
-    return QFileDialog::getSaveFileName(parent, MonitorTexts::kExportCaption, QString(),
-                                        MonitorTexts::kExportFilters);
+    return QFileDialog::getSaveFileName(parent, MonitorTexts::exportCaption(), QString(),
+                                        MonitorTexts::exportFilters());
 }
 
 } // namespace
@@ -41,18 +41,18 @@ LineMonitor::LineMonitor(LineTrace &trace, QWidget *parent)
     , m_trace(trace)
     , m_model(new LineTraceModel(trace, this))
     , m_counters(new QLabel)
-    , m_pause(new QCheckBox(MonitorTexts::kPause))
+    , m_pause(new QCheckBox(MonitorTexts::pause()))
     , m_filter(new QComboBox)
     , m_table(new QTableView)
     , m_chooseSave(chooseSaveFile)
 {
     setObjectName(QStringLiteral("LineMonitor"));
-    setWindowTitle(MonitorTexts::kMonitorTitle);
+    setWindowTitle(MonitorTexts::monitorTitle());
     resize(kInitialSize);
     m_counters->setObjectName(QStringLiteral("counters"));
     m_pause->setObjectName(QStringLiteral("pause"));
     m_filter->setObjectName(QStringLiteral("filter"));
-    m_filter->addItems(MonitorTexts::kFilters);
+    m_filter->addItems(MonitorTexts::filters());
     m_table->setObjectName(QStringLiteral("records"));
     m_table->setModel(m_model);
     m_table->verticalHeader()->hide();
@@ -68,11 +68,11 @@ LineMonitor::LineMonitor(LineTrace &trace, QWidget *parent)
     m_table->setColumnWidth(LineTraceModel::Bytes, kBytesColumn);
     m_table->setColumnWidth(LineTraceModel::Outcome, kBytesColumn / 2);
 
-    auto *clear = new QPushButton(MonitorTexts::kClear);
+    auto *clear = new QPushButton(MonitorTexts::clear());
     clear->setObjectName(QStringLiteral("clear"));
-    auto *copyButton = new QPushButton(MonitorTexts::kCopy);
+    auto *copyButton = new QPushButton(MonitorTexts::copy());
     copyButton->setObjectName(QStringLiteral("copy"));
-    auto *saveButton = new QPushButton(MonitorTexts::kExport);
+    auto *saveButton = new QPushButton(MonitorTexts::exportButton());
     saveButton->setObjectName(QStringLiteral("save"));
 
     auto *controls = new QHBoxLayout;
@@ -108,7 +108,8 @@ void LineMonitor::showEvent(QShowEvent *event)
 void LineMonitor::showCounters()
 {
     const LineTraceModel::Counters counters = m_model->counters();
-    m_counters->setText(MonitorTexts::kCounters.arg(counters.requests)
+    m_counters->setText(MonitorTexts::counters()
+                            .arg(counters.requests)
                             .arg(counters.checksumErrors)
                             .arg(counters.noReplies));
 }
@@ -144,7 +145,7 @@ QString LineMonitor::rowsText(const QList<int> &rows, bool csv) const
             quoted << csvField(field);
         return quoted.join(u',');
     };
-    QString text = line(MonitorTexts::kColumns) + u'\n';
+    QString text = line(MonitorTexts::columns()) + u'\n';
     for (int row : rows)
         text += line(m_model->rowTexts(row)) + u'\n';
     return text;
@@ -166,7 +167,7 @@ QString LineMonitor::saveTo(const QString &path)
     const bool csv = path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(rowsText(rows, csv).toUtf8()) < 0)
-        return MonitorTexts::kWriteFailed.arg(path, file.errorString());
+        return MonitorTexts::writeFailed().arg(path, file.errorString());
     return {};
 }
 

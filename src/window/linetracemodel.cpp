@@ -41,15 +41,15 @@ QString outcomeText(const TraceRecord &record)
 {
     switch (record.outcome) {
     case LineOutcome::Good:
-        return MonitorTexts::kGood;
+        return MonitorTexts::good();
     case LineOutcome::ChecksumError:
-        return MonitorTexts::kChecksumError;
+        return MonitorTexts::checksumError();
     case LineOutcome::NoReply:
-        return MonitorTexts::kNoReply;
+        return MonitorTexts::noReply();
     case LineOutcome::ModbusException:
-        return MonitorTexts::kException.arg(record.exceptionCode);
+        return MonitorTexts::exception().arg(record.exceptionCode);
     case LineOutcome::ShortReply:
-        return MonitorTexts::kShortReply;
+        return MonitorTexts::shortReply();
     }
     return {};
 }
@@ -227,7 +227,7 @@ QString LineTraceModel::text(const TraceRecord &record, bool reply, int column) 
         if (!reply)
             return {};
         return record.extraBytes > 0
-                   ? outcomeText(record) + MonitorTexts::kExtraBytes.arg(record.extraBytes)
+                   ? outcomeText(record) + MonitorTexts::extraBytes().arg(record.extraBytes)
                    : outcomeText(record);
     case RoundTrip:
         return reply ? milliseconds(record.roundTripUs) : QString();
@@ -248,5 +248,5 @@ QVariant LineTraceModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
         section >= kColumnCount)
         return {};
-    return MonitorTexts::kColumns[section];
+    return MonitorTexts::columns()[section];
 }

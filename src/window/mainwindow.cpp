@@ -76,7 +76,7 @@ Tz::Tz(const QString &configPath, QWidget *parent)
     m_ui->StatusBar1->setSizeGripEnabled(false);
     auto *monitorButton = new QToolButton;
     monitorButton->setObjectName(QStringLiteral("monitorButton"));
-    monitorButton->setText(MonitorTexts::kMonitorButton);
+    monitorButton->setText(MonitorTexts::monitorButton());
     monitorButton->setAutoRaise(true);
     m_ui->StatusBar1->addPermanentWidget(monitorButton);
     connect(monitorButton, &QToolButton::clicked, this, &Tz::showLineMonitor);
@@ -117,7 +117,7 @@ void Tz::wire()
     connect(m_ui->EditAdr, &QLineEdit::editingFinished, this, &Tz::EditAdrExit);
     connect(m_ui->BitBtn21, &QToolButton::clicked, this, &Tz::BitBtn21Click);
     // The line scan sits behind the search button, whose group has no room for another.
-    auto *scan = new QAction(WindowTexts::kScanAction, m_ui->BitBtn21);
+    auto *scan = new QAction(WindowTexts::scanAction(), m_ui->BitBtn21);
     scan->setObjectName(QStringLiteral("ScanAction"));
     m_ui->BitBtn21->addAction(scan);
     m_ui->BitBtn21->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -219,7 +219,7 @@ void Tz::ShowStatus(const QString &text)
 void Tz::ShowError(const QString &text)
 {
     QWidget *owner = QApplication::activeWindow() ? QApplication::activeWindow() : this;
-    QMessageBox box(QMessageBox::Critical, WindowTexts::kErrorCaption, text + QLatin1Char(' '),
+    QMessageBox box(QMessageBox::Critical, WindowTexts::errorCaption(), text + QLatin1Char(' '),
                     QMessageBox::Ok, owner);
     box.exec();
 }
@@ -241,8 +241,8 @@ void Tz::UpdateTitle()
 {
     const bool modbus = m_data.isModbus();
     m_ui->BitBtn23->setText(modbus ? WindowTexts::kSwitchToNative : WindowTexts::kSwitchToModbus);
-    m_ui->BitBtn23->setToolTip(modbus ? WindowTexts::kSwitchToNativeHint
-                                      : WindowTexts::kSwitchToModbusHint);
+    m_ui->BitBtn23->setToolTip(modbus ? WindowTexts::switchToNativeHint()
+                                      : WindowTexts::switchToModbusHint());
     m_parameters->applyProtocol(modbus);
     setWindowTitle(
         WindowTexts::title(modbus ? WindowTexts::kModbusProtocol : WindowTexts::kNativeProtocol,
@@ -372,8 +372,8 @@ void Tz::BitBtn23Click()
     m_engine->operatorRequest([this] {
         if (m_engine->switchDeviceProtocol())
             return;
-        ShowStatus(WindowTexts::kBadSwitchAddress);
-        ShowError(WindowTexts::kBadSwitchAddress);
+        ShowStatus(WindowTexts::badSwitchAddress());
+        ShowError(WindowTexts::badSwitchAddress());
     });
 }
 

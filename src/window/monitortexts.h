@@ -1,62 +1,151 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
-// What the line monitor, the readings log and the trend show to the operator.
+// What the line monitor, the readings log and the trend show to the operator. Each text is looked
+// up in the translation when it is asked for; signs, the same in every language, are constants.
 namespace MonitorTexts {
-inline const QString kMonitorTitle = QStringLiteral("Монитор линии");
-inline const QString kMonitorButton = QStringLiteral("Монитор линии");
-inline const QStringList kColumns = {
-    QStringLiteral("Время (с)"), QStringLiteral("Направление"), QStringLiteral("Байты"),
-    QStringLiteral("Команда"),   QStringLiteral("Адрес"),       QStringLiteral("Параметр"),
-    QStringLiteral("Значение"),  QStringLiteral("Итог"),        QStringLiteral("Ответ через (мс)"),
-};
+inline QString monitorTitle()
+{
+    return QCoreApplication::translate("MonitorTexts", "Монитор линии");
+}
+inline QString monitorButton()
+{
+    return QCoreApplication::translate("MonitorTexts", "Монитор линии");
+}
+inline QStringList columns()
+{
+    return {
+        QCoreApplication::translate("MonitorTexts", "Время (с)"),
+        QCoreApplication::translate("MonitorTexts", "Направление"),
+        QCoreApplication::translate("MonitorTexts", "Байты"),
+        QCoreApplication::translate("MonitorTexts", "Команда"),
+        QCoreApplication::translate("MonitorTexts", "Адрес"),
+        QCoreApplication::translate("MonitorTexts", "Параметр"),
+        QCoreApplication::translate("MonitorTexts", "Значение"),
+        QCoreApplication::translate("MonitorTexts", "Итог"),
+        QCoreApplication::translate("MonitorTexts", "Ответ через (мс)"),
+    };
+}
 inline const QString kRequest = QStringLiteral("→");
 inline const QString kReply = QStringLiteral("←");
-inline const QString kGood = QStringLiteral("норма");
-inline const QString kChecksumError = QStringLiteral("ошибка CRC");
-inline const QString kNoReply = QStringLiteral("нет ответа");
-inline const QString kShortReply = QStringLiteral("короткий ответ");
-// %1 the exception code.
+inline QString good()
+{
+    return QCoreApplication::translate("MonitorTexts", "норма");
+}
+inline QString checksumError()
+{
+    return QCoreApplication::translate("MonitorTexts", "ошибка CRC");
+}
+inline QString noReply()
+{
+    return QCoreApplication::translate("MonitorTexts", "нет ответа");
+}
+inline QString shortReply()
+{
+    return QCoreApplication::translate("MonitorTexts", "короткий ответ");
+}
 // %1 bytes received beyond the reply, or of a reply too short to take.
-inline const QString kExtraBytes = QStringLiteral(" (+%1 байт)");
-inline const QString kException = QStringLiteral("исключение %1");
+inline QString extraBytes()
+{
+    return QCoreApplication::translate("MonitorTexts", " (+%1 байт)");
+}
+// %1 the exception code.
+inline QString exception()
+{
+    return QCoreApplication::translate("MonitorTexts", "исключение %1");
+}
 // %1 requests, %2 checksum errors, %3 missed replies.
-inline const QString kCounters =
-    QStringLiteral("Запросов: %1     Ошибок CRC: %2     Нет ответа: %3");
+inline QString counters()
+{
+    return QCoreApplication::translate("MonitorTexts",
+                                       "Запросов: %1     Ошибок CRC: %2     Нет ответа: %3");
+}
 // The outcome filter, in the order of LineTraceModel::Filter.
-inline const QStringList kFilters = {
-    QStringLiteral("Все"),
-    QStringLiteral("Только сбои"),
-    QStringLiteral("Норма"),
-    QStringLiteral("Ошибка CRC"),
-    QStringLiteral("Нет ответа"),
-    QStringLiteral("Исключение"),
-    QStringLiteral("Короткий ответ"),
-};
-inline const QString kPause = QStringLiteral("Пауза");
-inline const QString kClear = QStringLiteral("Очистить");
-inline const QString kCopy = QStringLiteral("Копировать");
-inline const QString kExport = QStringLiteral("Сохранить…");
-inline const QString kExportCaption = QStringLiteral("Сохранить записи линии");
-inline const QString kExportFilters = QStringLiteral("Текст (*.txt);;CSV (*.csv)");
+inline QStringList filters()
+{
+    return {
+        QCoreApplication::translate("MonitorTexts", "Все"),
+        QCoreApplication::translate("MonitorTexts", "Только сбои"),
+        QCoreApplication::translate("MonitorTexts", "Норма"),
+        QCoreApplication::translate("MonitorTexts", "Ошибка CRC"),
+        QCoreApplication::translate("MonitorTexts", "Нет ответа"),
+        QCoreApplication::translate("MonitorTexts", "Исключение"),
+        QCoreApplication::translate("MonitorTexts", "Короткий ответ"),
+    };
+}
+inline QString pause()
+{
+    return QCoreApplication::translate("MonitorTexts", "Пауза");
+}
+inline QString clear()
+{
+    return QCoreApplication::translate("MonitorTexts", "Очистить");
+}
+inline QString copy()
+{
+    return QCoreApplication::translate("MonitorTexts", "Копировать");
+}
+inline QString exportButton()
+{
+    return QCoreApplication::translate("MonitorTexts", "Сохранить…");
+}
+inline QString exportCaption()
+{
+    return QCoreApplication::translate("MonitorTexts", "Сохранить записи линии");
+}
+inline QString exportFilters()
+{
+    return QCoreApplication::translate("MonitorTexts", "Текст (*.txt);;CSV (*.csv)");
+}
 // %1 the file, %2 the system's reason.
-inline const QString kWriteFailed = QStringLiteral("Не удалось записать файл %1: %2");
+inline QString writeFailed()
+{
+    return QCoreApplication::translate("MonitorTexts", "Не удалось записать файл %1: %2");
+}
 
 // Readings log and trend, on the readings page.
-inline const QString kLogButton = QStringLiteral("Журнал…");
-inline const QString kLogHint = QStringLiteral("Записывать показания в файл CSV");
-inline const QString kLogCaption = QStringLiteral("Журнал показаний");
+inline QString logButton()
+{
+    return QCoreApplication::translate("MonitorTexts", "Журнал…");
+}
+inline QString logHint()
+{
+    return QCoreApplication::translate("MonitorTexts", "Записывать показания в файл CSV");
+}
+inline QString logCaption()
+{
+    return QCoreApplication::translate("MonitorTexts", "Журнал показаний");
+}
 inline const QString kLogFilter = QStringLiteral("CSV (*.csv)");
 // %1 the file.
-inline const QString kLogReplace = QStringLiteral("Файл %1 уже существует. Заменить его?");
+inline QString logReplace()
+{
+    return QCoreApplication::translate("MonitorTexts", "Файл %1 уже существует. Заменить его?");
+}
 // %1 the file.
-inline const QString kLogWriting = QStringLiteral("Запись показаний в %1");
-inline const QString kTrendButton = QStringLiteral("Тренд");
-inline const QString kTrendTitle = QStringLiteral("Тренд показаний");
+inline QString logWriting()
+{
+    return QCoreApplication::translate("MonitorTexts", "Запись показаний в %1");
+}
+inline QString trendButton()
+{
+    return QCoreApplication::translate("MonitorTexts", "Тренд");
+}
+inline QString trendTitle()
+{
+    return QCoreApplication::translate("MonitorTexts", "Тренд показаний");
+}
 // %1 the parameter number.
-inline const QString kTrendParameter = QStringLiteral("Пар.%1");
+inline QString trendParameter()
+{
+    return QCoreApplication::translate("MonitorTexts", "Пар.%1");
+}
 // %1 minutes before the latest reading.
-inline const QString kTrendMinutesAgo = QStringLiteral("−%1 мин");
+inline QString trendMinutesAgo()
+{
+    return QCoreApplication::translate("MonitorTexts", "−%1 мин");
+}
 } // namespace MonitorTexts

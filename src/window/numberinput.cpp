@@ -27,7 +27,7 @@ int parseInteger(const QString &text)
 {
     const std::optional<int> value = toInteger(text);
     if (!value)
-        throw InputError(WindowTexts::kNotAnInteger.arg(text));
+        throw InputError(WindowTexts::notAnInteger().arg(text));
     return *value;
 }
 
@@ -36,6 +36,6 @@ double parseNumber(const QString &text)
     bool ok = false;
     const double value = operatorLocale().toDouble(text.trimmed(), &ok);
     if (!ok)
-        throw InputError(WindowTexts::kNotANumber.arg(text));
+        throw InputError(WindowTexts::notANumber().arg(text));
     return value;
 }

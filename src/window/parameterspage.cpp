@@ -69,10 +69,10 @@ void ParametersPage::attach(ExchangeEngine &engine, StatusView &status)
 void ParametersPage::attachProfiles(LineLender &lender)
 {
     m_lender = &lender;
-    m_ui->SaveProfileButton->setText(WindowTexts::kSaveProfile);
-    m_ui->SaveProfileButton->setToolTip(WindowTexts::kSaveProfileHint);
-    m_ui->LoadProfileButton->setText(WindowTexts::kLoadProfile);
-    m_ui->LoadProfileButton->setToolTip(WindowTexts::kLoadProfileHint);
+    m_ui->SaveProfileButton->setText(WindowTexts::saveProfile());
+    m_ui->SaveProfileButton->setToolTip(WindowTexts::saveProfileHint());
+    m_ui->LoadProfileButton->setText(WindowTexts::loadProfile());
+    m_ui->LoadProfileButton->setToolTip(WindowTexts::loadProfileHint());
     connect(m_ui->SaveProfileButton, &QPushButton::clicked, this,
             [this] { ProfileDialog::saveDevice(*m_lender, this); });
     connect(m_ui->LoadProfileButton, &QPushButton::clicked, this,
@@ -211,7 +211,7 @@ void ParametersPage::sendSetpoint(TListComand command, const QLineEdit *edit)
 {
     const int percent = parseInteger(edit->text());
     if (percent < -kSetpointLimit || percent > kSetpointLimit) {
-        refuse(WindowTexts::kSetpointInvalid);
+        refuse(WindowTexts::setpointInvalid());
         return;
     }
     send(command, {lowByte(percent)});
@@ -253,7 +253,7 @@ void ParametersPage::BitBtn8Click()
 {
     const int unitIndex = m_ui->ei1->currentIndex();
     if (unitIndex < 0) {
-        m_status->ShowError(WindowTexts::kUnitNotSelected);
+        m_status->ShowError(WindowTexts::unitNotSelected());
         return;
     }
     const QString scaleText = m_ui->Edit7->text();
@@ -322,7 +322,7 @@ void ParametersPage::BitBtn19Click()
 {
     const QString number = m_ui->Edit3->text();
     if (number.size() != kFactoryNumberLength) {
-        refuse(WindowTexts::kFactoryNumberInvalid);
+        refuse(WindowTexts::factoryNumberInvalid());
         return;
     }
     // Both parts are read before anything changes, so a bad text leaves the exchange as it was.

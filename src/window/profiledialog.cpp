@@ -22,25 +22,25 @@ enum Column { kSetting, kProfile, kDevice, kState };
 // The operator's name of a setting of the profile file.
 QString settingTitle(const QString &key)
 {
-    static const QHash<QString, QString> plain = {
-        {QStringLiteral("identity.serial"), WindowTexts::kScanSerial},
-        {QStringLiteral("identity.year"), WindowTexts::kScanYear},
-        {QStringLiteral("address"), QStringLiteral("Сетевой адрес")},
-        {QStringLiteral("brightness"), QStringLiteral("Яркость")},
-        {QStringLiteral("setpoint1"), QStringLiteral("Уставка 1, %")},
-        {QStringLiteral("setpoint2"), QStringLiteral("Уставка 2, %")},
-        {QStringLiteral("info"), QStringLiteral("Информация")},
-        {QStringLiteral("speeds.interface1"), QStringLiteral("Скорость интерфейса 1")},
-        {QStringLiteral("speeds.interface2"), QStringLiteral("Скорость интерфейса 2")},
+    const QHash<QString, QString> plain = {
+        {QStringLiteral("identity.serial"), WindowTexts::scanSerial()},
+        {QStringLiteral("identity.year"), WindowTexts::scanYear()},
+        {QStringLiteral("address"), ProfileDialog::tr("Сетевой адрес")},
+        {QStringLiteral("brightness"), ProfileDialog::tr("Яркость")},
+        {QStringLiteral("setpoint1"), ProfileDialog::tr("Уставка 1, %")},
+        {QStringLiteral("setpoint2"), ProfileDialog::tr("Уставка 2, %")},
+        {QStringLiteral("info"), ProfileDialog::tr("Информация")},
+        {QStringLiteral("speeds.interface1"), ProfileDialog::tr("Скорость интерфейса 1")},
+        {QStringLiteral("speeds.interface2"), ProfileDialog::tr("Скорость интерфейса 2")},
     };
-    static const QHash<QString, QString> fields = {
-        {QStringLiteral("scale"), QStringLiteral("шкала")},
-        {QStringLiteral("unit"), QStringLiteral("единица измерения")},
-        {QStringLiteral("point"), QStringLiteral("десятичная точка")},
+    const QHash<QString, QString> fields = {
+        {QStringLiteral("scale"), ProfileDialog::tr("шкала")},
+        {QStringLiteral("unit"), ProfileDialog::tr("единица измерения")},
+        {QStringLiteral("point"), ProfileDialog::tr("десятичная точка")},
     };
     static const QRegularExpression parameter(QStringLiteral("^parameters\\.(\\d)\\.(\\w+)$"));
     if (const auto match = parameter.match(key); match.hasMatch())
-        return QStringLiteral("Параметр %1: %2")
+        return ProfileDialog::tr("Параметр %1: %2")
             .arg(match.captured(1), fields.value(match.captured(2), match.captured(2)));
     return plain.value(key, key);
 }
@@ -49,12 +49,12 @@ QString stateText(const QString &state)
 {
     static const QString refused = QStringLiteral("refused: ");
     if (state.startsWith(refused))
-        return WindowTexts::kStateRefused.arg(state.mid(refused.size()));
-    static const QHash<QString, QString> texts = {
-        {QStringLiteral("OK"), WindowTexts::kStateEqual},
-        {QStringLiteral("differs"), WindowTexts::kStateDiffers},
-        {QStringLiteral("written"), WindowTexts::kStateWritten},
-        {QStringLiteral("unreadable"), WindowTexts::kStateUnreadable},
+        return WindowTexts::stateRefused().arg(state.mid(refused.size()));
+    const QHash<QString, QString> texts = {
+        {QStringLiteral("OK"), WindowTexts::stateEqual()},
+        {QStringLiteral("differs"), WindowTexts::stateDiffers()},
+        {QStringLiteral("written"), WindowTexts::stateWritten()},
+        {QStringLiteral("unreadable"), WindowTexts::stateUnreadable()},
     };
     return texts.value(state, state);
 }
@@ -71,12 +71,12 @@ QCheckBox *checkBox(const QString &text, const char *name, QWidget *parent)
 ProfileDialog::ProfileDialog(LineSession &session, QWidget *parent)
     : LineWorkDialog(parent)
     , m_exchange(session)
-    , m_table(addTable("ProfileTable", {WindowTexts::kProfileSetting, WindowTexts::kProfileValue,
-                                        WindowTexts::kDeviceValue, WindowTexts::kProfileState}))
+    , m_table(addTable("ProfileTable", {WindowTexts::profileSetting(), WindowTexts::profileValue(),
+                                        WindowTexts::deviceValue(), WindowTexts::profileState()}))
     , m_state(new QLabel(this))
-    , m_identity(checkBox(WindowTexts::kProfileWithIdentity, "IdentityBox", this))
-    , m_address(checkBox(WindowTexts::kProfileWithAddress, "AddressBox", this))
-    , m_write(addButton(WindowTexts::kProfileWrite, "WriteButton"))
+    , m_identity(checkBox(WindowTexts::profileWithIdentity(), "IdentityBox", this))
+    , m_address(checkBox(WindowTexts::profileWithAddress(), "AddressBox", this))
+    , m_write(addButton(WindowTexts::profileWrite(), "WriteButton"))
 {
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     // The values share what the names and results leave: an information text may be long.
@@ -87,7 +87,7 @@ ProfileDialog::ProfileDialog(LineSession &session, QWidget *parent)
     m_table->setTextElideMode(Qt::ElideRight);
     m_state->setObjectName(QStringLiteral("ProfileState"));
     m_state->setWordWrap(true);
-    QPushButton *close = addButton(WindowTexts::kClose, "CloseButton");
+    QPushButton *close = addButton(WindowTexts::close(), "CloseButton");
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -110,8 +110,8 @@ ProfileDialog::ProfileDialog(LineSession &session, QWidget *parent)
 
 void ProfileDialog::saveDevice(LineLender &lender, QWidget *parent)
 {
-    const QString file = QFileDialog::getSaveFileName(parent, WindowTexts::kSaveProfile, QString(),
-                                                      WindowTexts::kProfileFilter);
+    const QString file = QFileDialog::getSaveFileName(parent, WindowTexts::saveProfile(), QString(),
+                                                      WindowTexts::profileFilter());
     if (file.isEmpty())
         return;
     lender.lend([&](LineSession &session) {
@@ -123,8 +123,8 @@ void ProfileDialog::saveDevice(LineLender &lender, QWidget *parent)
 
 void ProfileDialog::loadIntoDevice(LineLender &lender, QWidget *parent)
 {
-    const QString name = QFileDialog::getOpenFileName(parent, WindowTexts::kLoadProfile, QString(),
-                                                      WindowTexts::kProfileFilter);
+    const QString name = QFileDialog::getOpenFileName(parent, WindowTexts::loadProfile(), QString(),
+                                                      WindowTexts::profileFilter());
     if (name.isEmpty())
         return;
     QFile file(name);
@@ -147,20 +147,20 @@ void ProfileDialog::loadIntoDevice(LineLender &lender, QWidget *parent)
 
 void ProfileDialog::save(const QString &file)
 {
-    setWindowTitle(WindowTexts::kSaveProfile);
+    setWindowTitle(WindowTexts::saveProfile());
     m_identity->hide();
     m_address->hide();
     m_write->hide();
     m_table->hideColumn(kProfile);
     m_table->hideColumn(kState);
     m_onFinished = [this, file] { endSave(file); };
-    begin(WindowTexts::kProfileReading);
+    begin(WindowTexts::profileReading());
     m_exchange.readAll();
 }
 
 void ProfileDialog::load(const DeviceProfile &profile)
 {
-    setWindowTitle(WindowTexts::kLoadProfile);
+    setWindowTitle(WindowTexts::loadProfile());
     m_profile = profile;
     m_identity->setEnabled(profile.hasIdentity());
     m_address->setEnabled(profile.address.has_value());
@@ -175,14 +175,14 @@ DeviceProfile ProfileDialog::wanted() const
 void ProfileDialog::compare()
 {
     m_onFinished = [this] { endCompareOrWrite(false); };
-    begin(WindowTexts::kProfileReading);
+    begin(WindowTexts::profileReading());
     m_exchange.compare(wanted());
 }
 
 void ProfileDialog::write()
 {
     m_onFinished = [this] { endCompareOrWrite(true); };
-    begin(WindowTexts::kProfileWriting);
+    begin(WindowTexts::profileWriting());
     m_exchange.write(wanted());
 }
 
@@ -219,7 +219,7 @@ void ProfileDialog::endSave(const QString &file)
         end(QStringLiteral("%1: %2").arg(file, out.errorString()));
         return;
     }
-    QStringList state = {WindowTexts::kProfileSaved.arg(file)};
+    QStringList state = {WindowTexts::profileSaved().arg(file)};
     const Refusals &refusals = m_exchange.refusals();
     for (auto it = refusals.begin(); it != refusals.end(); ++it)
         state << settingTitle(it.key()) + QStringLiteral(": ") + it.value();
@@ -237,9 +237,9 @@ void ProfileDialog::endCompareOrWrite(bool written)
     const auto differing = std::count_if(rows.begin(), rows.end(),
                                          [](const ProfileRow &row) { return row.differs(); });
     if (differing > 0)
-        end(WindowTexts::kProfileDiffers.arg(differing));
+        end(WindowTexts::profileDiffers().arg(differing));
     else
-        end(written ? WindowTexts::kProfileVerified : WindowTexts::kProfileEqual);
+        end(written ? WindowTexts::profileVerified() : WindowTexts::profileEqual());
 }
 
 void ProfileDialog::showRows(const QList<ProfileRow> &rows, bool againstProfile)

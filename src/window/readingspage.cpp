@@ -147,7 +147,7 @@ void ReadingsPage::startReadings()
                    [](const Row &row) { return row.ticked->isChecked(); });
     // Without a parameter the cycle would have nothing to poll.
     if (std::none_of(ticked.begin(), ticked.end(), [](bool on) { return on; })) {
-        m_status->ShowStatus(WindowTexts::kNoParameterTicked);
+        m_status->ShowStatus(WindowTexts::noParameterTicked());
         return;
     }
     m_engine->startReadings(ticked);

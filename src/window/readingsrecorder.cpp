@@ -14,7 +14,7 @@ namespace {
 QString chooseLogFile(QWidget *parent)
 {
     // The question about an existing file is ours, asked once the name is known.
-    return QFileDialog::getSaveFileName(parent, MonitorTexts::kLogCaption, QString(),
+    return QFileDialog::getSaveFileName(parent, MonitorTexts::logCaption(), QString(),
                                         MonitorTexts::kLogFilter, nullptr,
                                         QFileDialog::DontConfirmOverwrite);
 }
@@ -29,9 +29,9 @@ ReadingsRecorder::ReadingsRecorder(QAbstractButton &logButton, QAbstractButton &
     , m_chooseFile(chooseLogFile)
 {
     m_logButton.setCheckable(true);
-    m_logButton.setText(MonitorTexts::kLogButton);
-    m_logButton.setToolTip(MonitorTexts::kLogHint);
-    trendButton.setText(MonitorTexts::kTrendButton);
+    m_logButton.setText(MonitorTexts::logButton());
+    m_logButton.setToolTip(MonitorTexts::logHint());
+    trendButton.setText(MonitorTexts::trendButton());
     connect(&m_logButton, &QAbstractButton::clicked, this, &ReadingsRecorder::switchLog);
     connect(&trendButton, &QAbstractButton::clicked, this, &ReadingsRecorder::showTrend);
 }
@@ -50,14 +50,14 @@ void ReadingsRecorder::switchLog(bool on)
 {
     if (!on) {
         m_log.close();
-        m_logButton.setToolTip(MonitorTexts::kLogHint);
+        m_logButton.setToolTip(MonitorTexts::logHint());
         return;
     }
     const QString path = m_chooseFile(&m_page);
     const bool opened = !path.isEmpty() && openLog(path);
     m_logButton.setChecked(opened);
     if (opened)
-        m_logButton.setToolTip(MonitorTexts::kLogWriting.arg(path));
+        m_logButton.setToolTip(MonitorTexts::logWriting().arg(path));
 }
 
 bool ReadingsRecorder::openLog(const QString &path)
@@ -65,15 +65,15 @@ bool ReadingsRecorder::openLog(const QString &path)
     if (m_log.open(path))
         return true;
     if (QFileInfo::exists(path)) {
-        const auto answer = QMessageBox::question(&m_page, MonitorTexts::kLogCaption,
-                                                  MonitorTexts::kLogReplace.arg(path));
+        const auto answer = QMessageBox::question(&m_page, MonitorTexts::logCaption(),
+                                                  MonitorTexts::logReplace().arg(path));
         if (answer != QMessageBox::Yes)
             return false;
         if (m_log.open(path, ReadingsLog::Existing::Replace))
             return true;
     }
-    QMessageBox::critical(&m_page, MonitorTexts::kLogCaption,
-                          MonitorTexts::kWriteFailed.arg(path, m_log.errorString()));
+    QMessageBox::critical(&m_page, MonitorTexts::logCaption(),
+                          MonitorTexts::writeFailed().arg(path, m_log.errorString()));
     return false;
 }
 
@@ -82,7 +82,7 @@ void ReadingsRecorder::showTrend()
     if (!m_trendWindow) {
         m_trendWindow = std::make_unique<QWidget>(nullptr, Qt::Window);
         m_trendWindow->setObjectName(QStringLiteral("TrendWindow"));
-        m_trendWindow->setWindowTitle(MonitorTexts::kTrendTitle);
+        m_trendWindow->setWindowTitle(MonitorTexts::trendTitle());
         m_trend = new TrendView(m_history);
         auto *layout = new QVBoxLayout(m_trendWindow.get());
         layout->addWidget(m_trend);

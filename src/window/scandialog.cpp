@@ -23,21 +23,21 @@ QString optionalText(const std::optional<int> &value)
 ScanDialog::ScanDialog(LineSession &session, const ScanPlan &plan, QWidget *parent)
     : LineWorkDialog(parent)
     , m_scanner(session)
-    , m_table(addTable("DeviceTable", {WindowTexts::kScanSpeed, WindowTexts::kScanProtocol,
-                                       WindowTexts::kScanAddress, WindowTexts::kScanSerial,
-                                       WindowTexts::kScanYear}))
+    , m_table(addTable("DeviceTable", {WindowTexts::scanSpeed(), WindowTexts::scanProtocol(),
+                                       WindowTexts::scanAddress(), WindowTexts::scanSerial(),
+                                       WindowTexts::scanYear()}))
     , m_progress(new QProgressBar(this))
-    , m_state(new QLabel(WindowTexts::kScanRunning, this))
-    , m_stop(addButton(WindowTexts::kStop, "StopButton"))
-    , m_pick(addButton(WindowTexts::kPick, "PickButton"))
+    , m_state(new QLabel(WindowTexts::scanRunning(), this))
+    , m_stop(addButton(WindowTexts::stop(), "StopButton"))
+    , m_pick(addButton(WindowTexts::pick(), "PickButton"))
 {
-    setWindowTitle(WindowTexts::kScanCaption);
+    setWindowTitle(WindowTexts::scanCaption());
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_progress->setObjectName(QStringLiteral("ScanProgress"));
     m_state->setObjectName(QStringLiteral("ScanState"));
     m_pick->setEnabled(false);
-    QPushButton *close = addButton(WindowTexts::kClose, "CloseButton");
+    QPushButton *close = addButton(WindowTexts::close(), "CloseButton");
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_stop);
@@ -102,7 +102,7 @@ void ScanDialog::endScan()
 {
     m_stop->setEnabled(false);
     m_progress->setValue(m_progress->maximum());
-    m_state->setText(m_scanner.error().isEmpty() ? WindowTexts::kScanDone.arg(m_devices.size())
+    m_state->setText(m_scanner.error().isEmpty() ? WindowTexts::scanDone().arg(m_devices.size())
                                                  : m_scanner.error());
     emit scanFinished();
     setWorking(false);

@@ -55,7 +55,7 @@ void TrendView::paintStrip(QPainter &painter, const QRect &area, int param) cons
     painter.drawRect(area);
     painter.setPen(palette().color(QPalette::Text));
     painter.drawText(area.adjusted(4, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop,
-                     MonitorTexts::kTrendParameter.arg(param));
+                     MonitorTexts::trendParameter().arg(param));
 
     const ReadingsHistory::Samples &samples = m_history.samples(param);
     if (samples.empty())
@@ -95,7 +95,7 @@ void TrendView::paintTimeAxis(QPainter &painter, const QRect &area) const
         const int x = area.right() - area.width() * ago / std::max(minutes, 1);
         painter.drawLine(x, area.top(), x, area.top() + 4);
         const QString label =
-            ago == 0 ? QStringLiteral("0") : MonitorTexts::kTrendMinutesAgo.arg(ago);
+            ago == 0 ? QStringLiteral("0") : MonitorTexts::trendMinutesAgo().arg(ago);
         painter.drawText(QRect(x - 40, area.top() + 4, 80, area.height() - 4), Qt::AlignHCenter,
                          label);
     }

@@ -1,94 +1,254 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
-// What the operator window shows to the operator.
+// What the operator window shows to the operator. Each text is looked up in the translation when
+// it is asked for; names and signs, the same in every language, are constants.
 namespace WindowTexts {
 // %1 the file, %2 one of the reasons below.
-inline const QString kConfigSaveFailed =
-    QStringLiteral("Не удалось сохранить настройки в файл %1: %2");
-inline const QString kNoConfigFolder = QStringLiteral("папка не существует.");
-inline const QString kConfigIsFolder = QStringLiteral("на месте файла находится папка.");
-inline const QString kConfigUnreadable = QStringLiteral("файл не читается.");
-inline const QString kConfigWriteFailed =
-    QStringLiteral("ошибка записи (возможно, на диске нет места).");
-inline const QString kConfigNoAccess = QStringLiteral("нет доступа к файлу или папке.");
-inline const QString kConfigFileSystemError = QStringLiteral("ошибка файловой системы.");
+inline QString configSaveFailed()
+{
+    return QCoreApplication::translate("WindowTexts",
+                                       "Не удалось сохранить настройки в файл %1: %2");
+}
+inline QString noConfigFolder()
+{
+    return QCoreApplication::translate("WindowTexts", "папка не существует.");
+}
+inline QString configIsFolder()
+{
+    return QCoreApplication::translate("WindowTexts", "на месте файла находится папка.");
+}
+inline QString configUnreadable()
+{
+    return QCoreApplication::translate("WindowTexts", "файл не читается.");
+}
+inline QString configWriteFailed()
+{
+    return QCoreApplication::translate("WindowTexts",
+                                       "ошибка записи (возможно, на диске нет места).");
+}
+inline QString configNoAccess()
+{
+    return QCoreApplication::translate("WindowTexts", "нет доступа к файлу или папке.");
+}
+inline QString configFileSystemError()
+{
+    return QCoreApplication::translate("WindowTexts", "ошибка файловой системы.");
+}
 // %1 the file.
-inline const QString kConfigNotAConfig =
-    QStringLiteral("%1 не является файлом настроек: программа работает с настройками по "
-                   "умолчанию и не будет записывать этот файл.");
+inline QString configNotAConfig()
+{
+    return QCoreApplication::translate(
+        "WindowTexts", "%1 не является файлом настроек: программа работает с настройками по "
+                       "умолчанию и не будет записывать этот файл.");
+}
 // %1 the text the operator typed.
-inline const QString kNotAnInteger = QStringLiteral("\"%1\" не является целым числом");
-inline const QString kNotANumber = QStringLiteral("\"%1\" не является числом");
+inline QString notAnInteger()
+{
+    return QCoreApplication::translate("WindowTexts", "\"%1\" не является целым числом");
+}
+inline QString notANumber()
+{
+    return QCoreApplication::translate("WindowTexts", "\"%1\" не является числом");
+}
 // The readings cycle was started with no parameter ticked.
-inline const QString kNoParameterTicked = QStringLiteral("Не выбран ни один параметр");
+inline QString noParameterTicked()
+{
+    return QCoreApplication::translate("WindowTexts", "Не выбран ни один параметр");
+}
 // Parameters page.
-inline const QString kUnitNotSelected = QStringLiteral("Неверно задана единица измерения");
-inline const QString kSetpointInvalid = QStringLiteral("Неверное значение уставки");
-inline const QString kFactoryNumberInvalid = QStringLiteral("Неверно задан заводской номер");
+inline QString unitNotSelected()
+{
+    return QCoreApplication::translate("WindowTexts", "Неверно задана единица измерения");
+}
+inline QString setpointInvalid()
+{
+    return QCoreApplication::translate("WindowTexts", "Неверное значение уставки");
+}
+inline QString factoryNumberInvalid()
+{
+    return QCoreApplication::translate("WindowTexts", "Неверно задан заводской номер");
+}
 // Main window.
 inline const QString kProductName = QStringLiteral("Pultimo-485");
 inline const QString kVersion = QStringLiteral("4.14");
-inline const QString kErrorCaption = QStringLiteral("Ошибка");
+inline QString errorCaption()
+{
+    return QCoreApplication::translate("WindowTexts", "Ошибка");
+}
 inline const QString kNativeProtocol = QStringLiteral("Korsalin");
 inline const QString kModbusProtocol = QStringLiteral("ModBus RTU");
 inline const QString kSwitchToModbus = QStringLiteral("MB RTU");
-inline const QString kSwitchToModbusHint =
-    QStringLiteral("Сменить протокол в приборе на ModBus RTU");
+inline QString switchToModbusHint()
+{
+    return QCoreApplication::translate("WindowTexts", "Сменить протокол в приборе на ModBus RTU");
+}
 inline const QString kSwitchToNative = QStringLiteral("KS");
-inline const QString kSwitchToNativeHint = QStringLiteral("Сменить протокол в приборе на Korsalin");
-inline const QString kBadSwitchAddress = QStringLiteral("Неверно указан адрес устройства");
+inline QString switchToNativeHint()
+{
+    return QCoreApplication::translate("WindowTexts", "Сменить протокол в приборе на Korsalin");
+}
+inline QString badSwitchAddress()
+{
+    return QCoreApplication::translate("WindowTexts", "Неверно указан адрес устройства");
+}
 
 // Line scan.
-inline const QString kScanAction = QStringLiteral("Поиск приборов на линии...");
-inline const QString kScanCaption = QStringLiteral("Поиск приборов на линии");
-inline const QString kScanSpeed = QStringLiteral("Скорость");
-inline const QString kScanProtocol = QStringLiteral("Протокол");
-inline const QString kScanAddress = QStringLiteral("Адрес");
-inline const QString kScanSerial = QStringLiteral("Заводской номер");
-inline const QString kScanYear = QStringLiteral("Год выпуска");
+inline QString scanAction()
+{
+    return QCoreApplication::translate("WindowTexts", "Поиск приборов на линии...");
+}
+inline QString scanCaption()
+{
+    return QCoreApplication::translate("WindowTexts", "Поиск приборов на линии");
+}
+inline QString scanSpeed()
+{
+    return QCoreApplication::translate("WindowTexts", "Скорость");
+}
+inline QString scanProtocol()
+{
+    return QCoreApplication::translate("WindowTexts", "Протокол");
+}
+inline QString scanAddress()
+{
+    return QCoreApplication::translate("WindowTexts", "Адрес");
+}
+inline QString scanSerial()
+{
+    return QCoreApplication::translate("WindowTexts", "Заводской номер");
+}
+inline QString scanYear()
+{
+    return QCoreApplication::translate("WindowTexts", "Год выпуска");
+}
 inline const QString kScanUnknown = QStringLiteral("—");
-inline const QString kScanRunning = QStringLiteral("Идёт поиск...");
+inline QString scanRunning()
+{
+    return QCoreApplication::translate("WindowTexts", "Идёт поиск...");
+}
 // %1 how many devices.
-inline const QString kScanDone = QStringLiteral("Поиск завершён. Найдено приборов: %1");
-inline const QString kStop = QStringLiteral("Остановить");
-inline const QString kPick = QStringLiteral("Выбрать");
-inline const QString kClose = QStringLiteral("Закрыть");
+inline QString scanDone()
+{
+    return QCoreApplication::translate("WindowTexts", "Поиск завершён. Найдено приборов: %1");
+}
+inline QString stop()
+{
+    return QCoreApplication::translate("WindowTexts", "Остановить");
+}
+inline QString pick()
+{
+    return QCoreApplication::translate("WindowTexts", "Выбрать");
+}
+inline QString close()
+{
+    return QCoreApplication::translate("WindowTexts", "Закрыть");
+}
 // Device profiles.
-inline const QString kSaveProfile = QStringLiteral("Сохранить профиль");
-inline const QString kLoadProfile = QStringLiteral("Загрузить профиль");
-inline const QString kSaveProfileHint =
-    QStringLiteral("Считать все настройки прибора и сохранить их в файл профиля");
-inline const QString kLoadProfileHint =
-    QStringLiteral("Сравнить прибор с файлом профиля и записать профиль в прибор");
-inline const QString kProfileFilter = QStringLiteral("Профили приборов (*.json)");
-inline const QString kProfileWrite = QStringLiteral("Записать");
-inline const QString kProfileWithIdentity = QStringLiteral("Записать заводской номер и год");
-inline const QString kProfileWithAddress = QStringLiteral("Записать сетевой адрес");
-inline const QString kProfileSetting = QStringLiteral("Настройка");
-inline const QString kProfileValue = QStringLiteral("В профиле");
-inline const QString kDeviceValue = QStringLiteral("В приборе");
-inline const QString kProfileState = QStringLiteral("Результат");
-inline const QString kProfileReading = QStringLiteral("Чтение настроек прибора...");
-inline const QString kProfileWriting = QStringLiteral("Запись настроек в прибор...");
+inline QString saveProfile()
+{
+    return QCoreApplication::translate("WindowTexts", "Сохранить профиль");
+}
+inline QString loadProfile()
+{
+    return QCoreApplication::translate("WindowTexts", "Загрузить профиль");
+}
+inline QString saveProfileHint()
+{
+    return QCoreApplication::translate(
+        "WindowTexts", "Считать все настройки прибора и сохранить их в файл профиля");
+}
+inline QString loadProfileHint()
+{
+    return QCoreApplication::translate(
+        "WindowTexts", "Сравнить прибор с файлом профиля и записать профиль в прибор");
+}
+inline QString profileFilter()
+{
+    return QCoreApplication::translate("WindowTexts", "Профили приборов (*.json)");
+}
+inline QString profileWrite()
+{
+    return QCoreApplication::translate("WindowTexts", "Записать");
+}
+inline QString profileWithIdentity()
+{
+    return QCoreApplication::translate("WindowTexts", "Записать заводской номер и год");
+}
+inline QString profileWithAddress()
+{
+    return QCoreApplication::translate("WindowTexts", "Записать сетевой адрес");
+}
+inline QString profileSetting()
+{
+    return QCoreApplication::translate("WindowTexts", "Настройка");
+}
+inline QString profileValue()
+{
+    return QCoreApplication::translate("WindowTexts", "В профиле");
+}
+inline QString deviceValue()
+{
+    return QCoreApplication::translate("WindowTexts", "В приборе");
+}
+inline QString profileState()
+{
+    return QCoreApplication::translate("WindowTexts", "Результат");
+}
+inline QString profileReading()
+{
+    return QCoreApplication::translate("WindowTexts", "Чтение настроек прибора...");
+}
+inline QString profileWriting()
+{
+    return QCoreApplication::translate("WindowTexts", "Запись настроек в прибор...");
+}
 // %1 the file.
-inline const QString kProfileSaved = QStringLiteral("Профиль сохранён в файл %1");
-inline const QString kProfileEqual = QStringLiteral("Прибор совпадает с профилем");
-inline const QString kProfileVerified = QStringLiteral("Профиль записан, все настройки проверены");
+inline QString profileSaved()
+{
+    return QCoreApplication::translate("WindowTexts", "Профиль сохранён в файл %1");
+}
+inline QString profileEqual()
+{
+    return QCoreApplication::translate("WindowTexts", "Прибор совпадает с профилем");
+}
+inline QString profileVerified()
+{
+    return QCoreApplication::translate("WindowTexts", "Профиль записан, все настройки проверены");
+}
 // %1 how many settings.
-inline const QString kProfileDiffers = QStringLiteral("Отличается настроек: %1");
-inline const QString kStateEqual = QStringLiteral("совпадает");
-inline const QString kStateDiffers = QStringLiteral("отличается");
-inline const QString kStateWritten = QStringLiteral("записано");
-inline const QString kStateUnreadable = QStringLiteral("не читается");
+inline QString profileDiffers()
+{
+    return QCoreApplication::translate("WindowTexts", "Отличается настроек: %1");
+}
+inline QString stateEqual()
+{
+    return QCoreApplication::translate("WindowTexts", "совпадает");
+}
+inline QString stateDiffers()
+{
+    return QCoreApplication::translate("WindowTexts", "отличается");
+}
+inline QString stateWritten()
+{
+    return QCoreApplication::translate("WindowTexts", "записано");
+}
+inline QString stateUnreadable()
+{
+    return QCoreApplication::translate("WindowTexts", "не читается");
+}
 // %1 the device's reason.
-inline const QString kStateRefused = QStringLiteral("отказ: %1");
+inline QString stateRefused()
+{
+    return QCoreApplication::translate("WindowTexts", "отказ: %1");
+}
 
 // "Pultimo-485 4.14        Протокол: <protocol>   <speed>"
 inline QString title(const QString &protocol, const QString &speed)
 {
-    return QStringLiteral("%1 %2        Протокол: %3   %4")
+    return QCoreApplication::translate("WindowTexts", "%1 %2        Протокол: %3   %4")
         .arg(kProductName, kVersion, protocol, speed);
 }
 

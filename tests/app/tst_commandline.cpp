@@ -15,6 +15,8 @@ private slots:
     void helpAndVersionWinOverAnyMistakeBeside();
     void refusesWhatItCannotUse_data();
     void refusesWhatItCannotUse();
+    void languageHoldsForRunsHelpAndRefusals_data();
+    void languageHoldsForRunsHelpAndRefusals();
 };
 
 void CommandLineTest::runsWithWhatWasGiven_data()
@@ -83,6 +85,10 @@ void CommandLineTest::refusesWhatItCannotUse_data()
     // The likely slip: the port given without its option.
     QTest::newRow("bare argument") << QStringList{"/dev/ttyUSB0"} << "/dev/ttyUSB0";
     QTest::newRow("bare argument after a port") << QStringList{"--port", "COM1", "COM2"} << "COM2";
+    QTest::newRow("unknown language") << QStringList{"--lang", "de"} << "\"de\"";
+    QTest::newRow("language as a name") << QStringList{"--lang=english"} << "\"english\"";
+    QTest::newRow("empty language") << QStringList{"--lang="} << "--lang";
+    QTest::newRow("language twice") << QStringList{"--lang", "en", "--lang", "en"} << "--lang";
 }
 
 void CommandLineTest::refusesWhatItCannotUse()
@@ -95,6 +101,39 @@ void CommandLineTest::refusesWhatItCannotUse()
     // Nothing half-parsed is handed on to a run.
     QCOMPARE(line.portName, QString());
     QCOMPARE(line.configPath, QString());
+}
+
+void CommandLineTest::languageHoldsForRunsHelpAndRefusals_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Request>("request");
+    QTest::addColumn<std::optional<Language>>("language");
+
+    const std::optional<Language> none;
+    QTest::newRow("none: the file's or Russian") << QStringList{} << Request::Run << none;
+    QTest::newRow("en") << QStringList{"--lang", "en"} << Request::Run
+                        << std::optional(Language::English);
+    QTest::newRow("ru, with =") << QStringList{"--lang=ru"} << Request::Run
+                                << std::optional(Language::Russian);
+    QTest::newRow("EN beside a port") << QStringList{"--port", "COM2", "--lang", "EN"}
+                                      << Request::Run << std::optional(Language::English);
+    // The answers that are not a run are given in it as well.
+    QTest::newRow("help") << QStringList{"--help", "--lang", "en"} << Request::Help
+                          << std::optional(Language::English);
+    QTest::newRow("refusal") << QStringList{"--lang", "en", "--bogus"} << Request::Error
+                             << std::optional(Language::English);
+    QTest::newRow("refusal of the language itself")
+        << QStringList{"--lang", "fr"} << Request::Error << none;
+}
+
+void CommandLineTest::languageHoldsForRunsHelpAndRefusals()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(Request, request);
+    QFETCH(std::optional<Language>, language);
+    const CommandLine line = parseCommandLine(QStringList{"pultimo"} + arguments);
+    QCOMPARE(line.request, request);
+    QCOMPARE(line.language, language);
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)

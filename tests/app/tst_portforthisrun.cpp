@@ -31,7 +31,7 @@ void PortForThisRunTest::runsOnTheGivenPortAndKeepsTheConfiguredOne()
     QCOMPARE(fixture.window->findChild<SerialPort *>("ComPort")->port(),
              fixture.simulator.portPath());
     fixture.click("BitBtn9");
-    QTRY_COMPARE(fixture.status(), ExchangeTexts::kSuccess);
+    QTRY_COMPARE(fixture.status(), ExchangeTexts::success());
 
     // The settings dialog shows the port in use, so that its OK does not switch back.
     QString shown;

@@ -68,8 +68,8 @@ void ExchangeTest::replyOneByteShortTimesOutAndTheNextRequestWorks()
     EngineFixture line;
     line.send(TListComand::GetBright);
     line.peer.write(kBrightReply.left(5));
-    QTRY_COMPARE_WITH_TIMEOUT(line.view.errors, QStringList{ExchangeTexts::kNoReply}, kSettleMs);
-    QCOMPARE(line.view.statuses, QStringList{ExchangeTexts::kNoReply});
+    QTRY_COMPARE_WITH_TIMEOUT(line.view.errors, QStringList{ExchangeTexts::noReply()}, kSettleMs);
+    QCOMPARE(line.view.statuses, QStringList{ExchangeTexts::noReply()});
     QVERIFY(line.view.replies.isEmpty());
 
     // The partial bytes are purged by the next request.
@@ -93,10 +93,10 @@ void ExchangeTest::fiveBytesAtTheTimeoutInModbusMode_data()
     QTest::addColumn<QStringList>("errors");
     QTest::addColumn<ExchangeState>("stateAfter");
 
-    const QStringList noReply{ExchangeTexts::kNoReply};
+    const QStringList noReply{ExchangeTexts::noReply()};
     QTest::newRow("exception 2 to GetPar")
         << TListComand::GetPar << bytes("018302C0F1")
-        << QStringList{ExchangeTexts::kNoSuchParameter} << ExchangeState::Idle;
+        << QStringList{ExchangeTexts::noSuchParameter()} << ExchangeState::Idle;
     QTest::newRow("exception 2 to GetVal: counted, polling goes on")
         << TListComand::GetVal << bytes("018302C0F1")
         << QStringList{ExchangeTexts::modbusException(2)} << ExchangeState::Polling;
@@ -104,13 +104,13 @@ void ExchangeTest::fiveBytesAtTheTimeoutInModbusMode_data()
         << TListComand::GetVal << withCrc("018304")
         << QStringList{ExchangeTexts::modbusException(4)} << ExchangeState::Polling;
     QTest::newRow("exception 3") << TListComand::GetVal << withCrc("018303")
-                                 << QStringList{ExchangeTexts::kBadParameterValue}
+                                 << QStringList{ExchangeTexts::badParameterValue()}
                                  << ExchangeState::Idle;
     QTest::newRow("exception 70") << TListComand::GetVal << withCrc("018346")
-                                  << QStringList{ExchangeTexts::kHardwareProtection}
+                                  << QStringList{ExchangeTexts::hardwareProtection()}
                                   << ExchangeState::Idle;
     QTest::newRow("five bytes with a normal function: counted, polling goes on")
-        << TListComand::GetVal << withCrc("010302") << QStringList{ExchangeTexts::kShortReply}
+        << TListComand::GetVal << withCrc("010302") << QStringList{ExchangeTexts::shortReply()}
         << ExchangeState::Polling;
     QTest::newRow("six bytes: no reply")
         << TListComand::GetPar << withCrc("01830200") << noReply << ExchangeState::Polling;
@@ -184,8 +184,8 @@ void ExchangeTest::pollingWithoutRepliesCountsBlanksAndGoesOn()
 
     QTRY_COMPARE_WITH_TIMEOUT(line.data.NoReplyCount, 2, 3 * kSettleMs);
     QCOMPARE(line.view.statuses.mid(0, 2),
-             (QStringList{ExchangeTexts::counted(ExchangeTexts::kNoReply, 1),
-                          ExchangeTexts::counted(ExchangeTexts::kNoReply, 2)}));
+             (QStringList{ExchangeTexts::counted(ExchangeTexts::noReply(), 1),
+                          ExchangeTexts::counted(ExchangeTexts::noReply(), 2)}));
     QCOMPARE(line.view.cleared.mid(0, 3), (QList<int>{1, 2, 3}));
     QVERIFY(line.view.errors.isEmpty());
     // Each missed poll moves on to the next enabled parameter.
@@ -218,13 +218,13 @@ void ExchangeTest::discoveryFallsBackToModbusAndRestoresTheProtocol()
     line.engine->steps().StartDiscovery();
     QCOMPARE(line.data.CurrentQuery.Adr, uint16_t(7));
 
-    QTRY_COMPARE_WITH_TIMEOUT(line.view.errors, QStringList{ExchangeTexts::kNoReply},
+    QTRY_COMPARE_WITH_TIMEOUT(line.view.errors, QStringList{ExchangeTexts::noReply()},
                               2 * kSettleMs);
     QCOMPARE(line.takeReceived(), withCrc("FF77FF000000") + bytes("FF77FFFF000121FB"));
     QCOMPARE(line.data.ProtocolMode, kProtocolNative);
     QCOMPARE(line.data.exchangeState, ExchangeState::Idle);
     QCOMPARE(line.data.CurrentQuery.Adr, uint16_t(7));
-    QCOMPARE(line.view.statuses, QStringList{ExchangeTexts::kNoReply});
+    QCOMPARE(line.view.statuses, QStringList{ExchangeTexts::noReply()});
 }
 
 void ExchangeTest::discoveryAnsweredByFiveOrdinaryBytesEndsIt()
@@ -233,7 +233,7 @@ void ExchangeTest::discoveryAnsweredByFiveOrdinaryBytesEndsIt()
     line.engine->steps().StartDiscovery();
     QTRY_COMPARE_WITH_TIMEOUT(line.data.exchangeState, ExchangeState::DiscoverModbus, kSettleMs);
     line.peer.write(withCrc("FF0302"));
-    QTRY_COMPARE_WITH_TIMEOUT(line.view.errors, QStringList{ExchangeTexts::kNoReply}, kSettleMs);
+    QTRY_COMPARE_WITH_TIMEOUT(line.view.errors, QStringList{ExchangeTexts::noReply()}, kSettleMs);
     QCOMPARE(line.data.ProtocolMode, kProtocolNative);
     QCOMPARE(line.data.exchangeState, ExchangeState::Idle);
 }
@@ -281,7 +281,7 @@ void ExchangeTest::requestSentWhileAPassRunsIsNotLost()
     };
     line.send(TListComand::GetBright);
     QTRY_COMPARE_WITH_TIMEOUT(line.view.replies, QByteArrayList{kBrightReply}, kSettleMs);
-    QCOMPARE(line.view.errors, QStringList{ExchangeTexts::kNoReply});
+    QCOMPARE(line.view.errors, QStringList{ExchangeTexts::noReply()});
 }
 
 void ExchangeTest::roundTripWithTheSimulator_data()

@@ -62,7 +62,7 @@ struct InterpretedLine
         line.engine->operatorRequest([this] { line.engine->request(TListComand::GetBright); });
         QTRY_VERIFY(line.received().endsWith(kModbusBrightRequest));
         line.peer.write(kModbusBrightReply);
-        QTRY_VERIFY_WITH_TIMEOUT(line.view.statuses.contains(ExchangeTexts::kSuccess), kSettleMs);
+        QTRY_VERIFY_WITH_TIMEOUT(line.view.statuses.contains(ExchangeTexts::success()), kSettleMs);
     }
 
     EngineFixture line;
@@ -199,7 +199,7 @@ void ExchangeEdgesTest::commandWithoutModbusFormIsRefusedInTheStatusLine()
     line.line.data.exchangeState = ExchangeState::Polling;
     line.line.data.CurrentQuery.SetName(TListComand::GetVal);
     line.line.engine->operatorRequest([&line] { line.line.engine->request(TListComand::GetMode); });
-    QCOMPARE(line.line.view.statuses, QStringList{ExchangeTexts::kNoModbusForm});
+    QCOMPARE(line.line.view.statuses, QStringList{ExchangeTexts::noModbusForm()});
     QVERIFY(line.line.view.errors.isEmpty());
     // Polling would go on: the request record still holds the reading.
     QCOMPARE(line.line.data.CurrentQuery.FName, TListComand::GetVal);

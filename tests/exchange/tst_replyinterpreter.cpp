@@ -112,7 +112,7 @@ void ReplyInterpreterTest::decodesRepliesForTheParametersPage_data()
     QTest::addColumn<QByteArray>("frame");
     QTest::addColumn<QStringList>("shown");
 
-    const QString ok = "status " + ExchangeTexts::kSuccess;
+    const QString ok = "status " + ExchangeTexts::success();
     QTest::newRow("GetAdr") << TListComand::GetAdr << withCrc("2C0141")
                             << QStringList{ok, "Edit2 300"};
     QTest::newRow("GetBright 5 -> 2")
@@ -167,8 +167,8 @@ void ReplyInterpreterTest::checksumErrorIsReportedByState_data()
     QTest::addColumn<ExchangeState>("stateAfter");
     QTest::addColumn<uint8_t>("protocolAfter");
 
-    const QStringList boxed{"status " + ExchangeTexts::kChecksumError,
-                            "error " + ExchangeTexts::kChecksumErrorBox};
+    const QStringList boxed{"status " + ExchangeTexts::checksumError(),
+                            "error " + ExchangeTexts::checksumErrorBox()};
     QTest::newRow("Idle") << ExchangeState::Idle << boxed << ExchangeState::Idle << kProtocolNative;
     QTest::newRow("Polling counts")
         << ExchangeState::Polling << QStringList{} << ExchangeState::Polling << kProtocolNative;
@@ -196,7 +196,7 @@ void ReplyInterpreterTest::checksumErrorIsReportedByState()
     if (state == ExchangeState::Polling) {
         QCOMPARE(setup.line.data.CrcErrorCount, 1);
         QCOMPARE(setup.line.view.statuses,
-                 QStringList{ExchangeTexts::counted(ExchangeTexts::kChecksumError, 1)});
+                 QStringList{ExchangeTexts::counted(ExchangeTexts::checksumError(), 1)});
         QCOMPARE(setup.line.view.cleared, (QList<int>{1, 2, 3}));
     }
 }
@@ -208,7 +208,7 @@ void ReplyInterpreterTest::discoveryResultAndProtocolSwitch()
     data.exchangeState = ExchangeState::DiscoverModbus;
     data.ProtocolMode = kProtocolModbus;
     setup.reply(TListComand::GetTypeProt, withCrc("2A00FF0000"));
-    QCOMPARE(setup.view.log, (QStringList{"status " + ExchangeTexts::kSuccess,
+    QCOMPARE(setup.view.log, (QStringList{"status " + ExchangeTexts::success(),
                                           "status Сетевой адрес найденого прибора: 42    "
                                           "Протокол: KS",
                                           "title", "EditAdr 42", "BitBtn23 on"}));
@@ -231,10 +231,10 @@ void ReplyInterpreterTest::nativeStatusCodes_data()
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<ExchangeState>("stateAfter");
 
-    const QString ok = "status " + ExchangeTexts::kSuccess;
-    const QStringList locked{ok, "status " + ExchangeTexts::kNumberLocked,
-                             "error " + ExchangeTexts::kNumberLocked};
-    const QString noSuch = ExchangeTexts::kNoSuchParameter;
+    const QString ok = "status " + ExchangeTexts::success();
+    const QStringList locked{ok, "status " + ExchangeTexts::numberLocked(),
+                             "error " + ExchangeTexts::numberLocked()};
+    const QString noSuch = ExchangeTexts::noSuchParameter();
     QTest::newRow("SetYear refused")
         << kProtocolNative << TListComand::SetYear << ExchangeState::Idle << withCrc("01000F0A")
         << locked << ExchangeState::Idle;
@@ -289,8 +289,8 @@ void ReplyInterpreterTest::factoryNumberOverModbusWritesTheYearNext()
     setup.view.factoryNumber = QStringLiteral("AB0042");
     setup.view.log.clear();
     setup.reply(TListComand::SetNumberOfProduce, withCrc("01003100"));
-    QCOMPARE(setup.view.log.mid(1), (QStringList{"status " + ExchangeTexts::kBadFactoryNumber,
-                                                 "error " + ExchangeTexts::kBadFactoryNumber}));
+    QCOMPARE(setup.view.log.mid(1), (QStringList{"status " + ExchangeTexts::badFactoryNumber(),
+                                                 "error " + ExchangeTexts::badFactoryNumber()}));
     QVERIFY(setup.line.takeReceived().isEmpty());
     QCOMPARE(data.exchangeState, ExchangeState::Idle);
 }

@@ -43,35 +43,35 @@ void TestPortFailure::eachFailureNamesThePortAndTheWayOut_data()
     QTest::addColumn<QString>("hint");
 
     using E = QSerialPort;
-    const QString missing = PortTexts::kMissingHint.arg(kPort);
-    const QString join = PortTexts::kJoinGroupHint.arg(kPort, QStringLiteral("dialout"));
+    const QString missing = PortTexts::missingHint().arg(kPort);
+    const QString join = PortTexts::joinGroupHint().arg(kPort, QStringLiteral("dialout"));
     QTest::newRow("not found") << E::DeviceNotFoundError << facts(false, true)
-                               << PortTexts::kNotFound << missing;
+                               << PortTexts::notFound() << missing;
     // A link whose device went away: Qt may report another error, the path decides.
     QTest::newRow("dangling link")
-        << E::ResourceError << facts(false, true) << PortTexts::kNotFound << missing;
+        << E::ResourceError << facts(false, true) << PortTexts::notFound() << missing;
     QTest::newRow("no access, group")
-        << E::PermissionError << facts(true, false) << PortTexts::kNoAccess << join;
+        << E::PermissionError << facts(true, false) << PortTexts::noAccess() << join;
     QTest::newRow("no access, other group")
-        << E::PermissionError << facts(true, false, QStringLiteral("uucp")) << PortTexts::kNoAccess
-        << PortTexts::kJoinGroupHint.arg(kPort, QStringLiteral("uucp"));
+        << E::PermissionError << facts(true, false, QStringLiteral("uucp")) << PortTexts::noAccess()
+        << PortTexts::joinGroupHint().arg(kPort, QStringLiteral("uucp"));
     QTest::newRow("no access, root's own")
-        << E::PermissionError << facts(true, false, QStringLiteral("root")) << PortTexts::kNoAccess
-        << PortTexts::kAskForAccessHint.arg(kPort);
+        << E::PermissionError << facts(true, false, QStringLiteral("root")) << PortTexts::noAccess()
+        << PortTexts::askForAccessHint().arg(kPort);
     QTest::newRow("no access, group unknown")
-        << E::OpenError << facts(true, false, QString()) << PortTexts::kNoAccess
-        << PortTexts::kAskForAccessHint.arg(kPort);
-    QTest::newRow("in use") << E::PermissionError << facts(true, true) << PortTexts::kBusy
-                            << PortTexts::kBusyHint;
+        << E::OpenError << facts(true, false, QString()) << PortTexts::noAccess()
+        << PortTexts::askForAccessHint().arg(kPort);
+    QTest::newRow("in use") << E::PermissionError << facts(true, true) << PortTexts::busy()
+                            << PortTexts::busyHint();
     QTest::newRow("already open elsewhere")
-        << E::OpenError << facts(true, true) << PortTexts::kBusy << PortTexts::kBusyHint;
+        << E::OpenError << facts(true, true) << PortTexts::busy() << PortTexts::busyHint();
     QTest::newRow("not a serial device")
-        << E::UnsupportedOperationError << facts(true, true) << PortTexts::kLineSettingsFailed
-        << PortTexts::kNotSerialHint.arg(kPort);
-    QTest::newRow("other refusal") << E::ResourceError << facts(true, true) << PortTexts::kNotFound
-                                   << PortTexts::kRefusedHint.arg(kPort);
-    QTest::newRow("unknown") << E::UnknownError << facts(true, true) << PortTexts::kNotFound
-                             << PortTexts::kRefusedHint.arg(kPort);
+        << E::UnsupportedOperationError << facts(true, true) << PortTexts::lineSettingsFailed()
+        << PortTexts::notSerialHint().arg(kPort);
+    QTest::newRow("other refusal") << E::ResourceError << facts(true, true) << PortTexts::notFound()
+                                   << PortTexts::refusedHint().arg(kPort);
+    QTest::newRow("unknown") << E::UnknownError << facts(true, true) << PortTexts::notFound()
+                             << PortTexts::refusedHint().arg(kPort);
 }
 
 void TestPortFailure::eachFailureNamesThePortAndTheWayOut()
@@ -88,13 +88,13 @@ void TestPortFailure::noPortAtAllSaysSo()
 {
     // A first start on a machine with no serial port has no name to show.
     QCOMPARE(openFailureText(QSerialPort::DeviceNotFoundError, QString(), {}),
-             PortTexts::kNotFound + QLatin1Char('\n') + PortTexts::kNoPortHint);
+             PortTexts::notFound() + QLatin1Char('\n') + PortTexts::noPortHint());
     SerialPort port;
     try {
         port.Open();
         QFAIL("a port without a name opened");
     } catch (const PortError &error) {
-        QCOMPARE(error.text(), PortTexts::kNotFound + QLatin1Char('\n') + PortTexts::kNoPortHint);
+        QCOMPARE(error.text(), PortTexts::notFound() + QLatin1Char('\n') + PortTexts::noPortHint());
     }
 }
 
@@ -118,7 +118,7 @@ void TestPortFailure::deviceThisUserMayNotOpenAsksForTheGroup()
         QFAIL("an unreadable device opened");
     } catch (const PortError &error) {
         const QStringList lines = error.text().split(QLatin1Char('\n'));
-        QCOMPARE(lines.value(0), PortTexts::kNoAccess);
+        QCOMPARE(lines.value(0), PortTexts::noAccess());
         QCOMPARE(lines.value(1), QStringLiteral("Порт: ") + pty.portPath());
         QVERIFY2(lines.value(2).contains(pty.slavePath()), qPrintable(lines.value(2)));
     }

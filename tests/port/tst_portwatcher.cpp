@@ -94,12 +94,12 @@ void TestPortWatcher::lostPortIsReopenedWhenItComesBack()
     qInfo("CPU while the port is away: %.1f ms in 3 s", cpuSpent * 1000);
     QVERIFY2(cpuSpent < 0.3, qPrintable(QStringLiteral("%1 s of CPU").arg(cpuSpent)));
     QVERIFY2(away.count() >= 2 && away.count() <= 5, qPrintable(QString::number(away.count())));
-    QCOMPARE(away.last().at(0).toString(), PortTexts::kAwaitingPort.arg(name));
+    QCOMPARE(away.last().at(0).toString(), PortTexts::awaitingPort().arg(name));
     QCOMPARE(back.count(), 0);
 
     QVERIFY(plugBackIn());
     QVERIFY(back.wait(kBackWithinMs));
-    QCOMPARE(back.at(0).at(0).toString(), PortTexts::kPortBack.arg(name));
+    QCOMPARE(back.at(0).at(0).toString(), PortTexts::portBack().arg(name));
     QVERIFY(m_port->isOpen());
     QVERIFY(!m_watcher->isWaiting());
     QVERIFY(m_pty->write("ok"));

@@ -120,10 +120,10 @@ void TestSerialPort::openFailsWithTheOperatorText_data()
     const QString missing =
         QStringLiteral("pultimoNoSuchPort%1").arg(QCoreApplication::applicationPid());
     QTest::newRow("missing device path")
-        << false << QStringLiteral("/dev/") + missing << PortTexts::kNotFound;
-    QTest::newRow("missing bare name") << false << missing << PortTexts::kNotFound;
-    QTest::newRow("no name") << false << QString() << PortTexts::kNotFound;
-    QTest::newRow("not a terminal") << true << QString() << PortTexts::kLineSettingsFailed;
+        << false << QStringLiteral("/dev/") + missing << PortTexts::notFound();
+    QTest::newRow("missing bare name") << false << missing << PortTexts::notFound();
+    QTest::newRow("no name") << false << QString() << PortTexts::notFound();
+    QTest::newRow("not a terminal") << true << QString() << PortTexts::lineSettingsFailed();
 }
 
 void TestSerialPort::openFailsWithTheOperatorText()
@@ -152,7 +152,7 @@ void TestSerialPort::secondOpenOfTheSamePortIsBusy()
     SerialPort other;
     other.setPort(m_pty.portPath());
     QCOMPARE(failureOf([&other] { other.Open(); }).section(QLatin1Char('\n'), 0, 0),
-             PortTexts::kBusy);
+             PortTexts::busy());
     QVERIFY(!other.isOpen());
 
     writeTo(*m_port, kFrame);
@@ -222,8 +222,8 @@ void TestSerialPort::nameAndSpeedAreRefusedWhileOpen()
     m_port->setBaudRate(19200);
     m_port->Open();
     QCOMPARE(failureOf([this] { m_port->setPort(QStringLiteral("ttyUSB0")); }),
-             PortTexts::kChangeWhileOpen);
-    QCOMPARE(failureOf([this] { m_port->setBaudRate(9600); }), PortTexts::kChangeWhileOpen);
+             PortTexts::changeWhileOpen());
+    QCOMPARE(failureOf([this] { m_port->setBaudRate(9600); }), PortTexts::changeWhileOpen());
     QCOMPARE(m_port->port(), name);
     QCOMPARE(m_port->baudRate(), 19200);
 
@@ -236,8 +236,8 @@ void TestSerialPort::nameAndSpeedAreRefusedWhileOpen()
 
 void TestSerialPort::closedPortRefusesPurgeAndWrite()
 {
-    QCOMPARE(failureOf([this] { m_port->ClearBuffer(true, false); }), PortTexts::kNotOpen);
-    QCOMPARE(failureOf([this] { writeTo(*m_port, kFrame); }), PortTexts::kNotOpen);
+    QCOMPARE(failureOf([this] { m_port->ClearBuffer(true, false); }), PortTexts::notOpen());
+    QCOMPARE(failureOf([this] { writeTo(*m_port, kFrame); }), PortTexts::notOpen());
 
     m_port->Open();
     QVERIFY(m_pty.write("late"));
@@ -245,8 +245,8 @@ void TestSerialPort::closedPortRefusesPurgeAndWrite()
     m_port->Close();
     m_port->Close(); // already closed: nothing happens
     QCOMPARE(m_port->InBufCount(), 0);
-    QCOMPARE(failureOf([this] { m_port->ClearBuffer(false, true); }), PortTexts::kNotOpen);
-    QCOMPARE(failureOf([this] { writeTo(*m_port, kFrame); }), PortTexts::kNotOpen);
+    QCOMPARE(failureOf([this] { m_port->ClearBuffer(false, true); }), PortTexts::notOpen());
+    QCOMPARE(failureOf([this] { writeTo(*m_port, kFrame); }), PortTexts::notOpen());
 }
 
 void TestSerialPort::receivedBytesReachAnotherThreadInOrder()
@@ -397,7 +397,7 @@ void TestSerialPort::vanishedPortIsReportedOnceAndQuietly()
 
     m_pty.close();
     QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 5000);
-    QCOMPARE(lost.at(0).at(0).toString(), PortTexts::kReadFailed);
+    QCOMPARE(lost.at(0).at(0).toString(), PortTexts::readFailed());
     QVERIFY(!m_port->isOpen());
 
     // Requests may keep coming while nobody reopens the port: no storm of errors, no second report.
@@ -407,9 +407,9 @@ void TestSerialPort::vanishedPortIsReportedOnceAndQuietly()
     QVERIFY2(cpuSpent < 0.5, qPrintable(QStringLiteral("%1 s of CPU").arg(cpuSpent)));
     QCOMPARE(lost.count(), 1);
     requests.stop();
-    QCOMPARE(writeFailures.contains(PortTexts::kNotOpen), requestsFlow);
-    QCOMPARE(failureOf([this] { writeTo(*m_port, kFrame); }), PortTexts::kNotOpen);
-    QCOMPARE(failureOf([this] { m_port->ClearBuffer(true, true); }), PortTexts::kNotOpen);
+    QCOMPARE(writeFailures.contains(PortTexts::notOpen()), requestsFlow);
+    QCOMPARE(failureOf([this] { writeTo(*m_port, kFrame); }), PortTexts::notOpen());
+    QCOMPARE(failureOf([this] { m_port->ClearBuffer(true, true); }), PortTexts::notOpen());
 
     PseudoTerminal replugged;
     QVERIFY2(openUnderOwnName(replugged, m_dir), qPrintable(replugged.errorString()));

@@ -21,7 +21,7 @@ const QByteArray kDefaultPort = "Port=COM1\nBaud=3\nPause=500\nprot=1\nSP=1\n";
 QString describe(const AppConfig &c)
 {
     return QStringLiteral("left=%1 top=%2 port=%3 baud=%4 pause=%5 prot=%6 sp=%7 update=%8 "
-                          "host=%9 web=%10 key=%11")
+                          "host=%9 web=%10 key=%11 english=%12")
         .arg(c.left)
         .arg(c.top)
         .arg(c.portName)
@@ -30,7 +30,8 @@ QString describe(const AppConfig &c)
         .arg(c.protocolMode)
         .arg(c.spFlag)
         .arg(c.checkUpdatesAtStart)
-        .arg(c.update.vendorHost, c.update.vendorWebHost, c.update.publicKeyHex);
+        .arg(c.update.vendorHost, c.update.vendorWebHost, c.update.publicKeyHex)
+        .arg(c.language == Language::English);
 }
 
 // Every value off its default.
@@ -242,6 +243,15 @@ void TestConfig::saveChangesOnlyTheValuesThatDiffer_data()
                "\r\nPort=COM1\r\nBaud=5\r\nPause=500\r\nprot=1\r\nSP=1\r\n[Update]\r\nUpdate=1\r\n"
         << comment + "\r\n[form]\r\nleft=0\r\ntop=0\r\n[Port]\r\n" + unknownKey +
                "\r\nPort=COM1\r\nBaud=6\r\nPause=500\r\nprot=1\r\nSP=1\r\n[Update]\r\nUpdate=1\r\n";
+    // The language is the operator's to set: never written, whatever it says.
+    QTest::newRow("language line, English")
+        << "[form]\nLang=EN\nleft=0\ntop=0\n[Port]\n" + kDefaultPort + "[Update]\nUpdate=1\n"
+        << "[form]\nLang=EN\nleft=0\ntop=0\n[Port]\n" +
+               QByteArray(kDefaultPort).replace("Baud=3", "Baud=6") + "[Update]\nUpdate=1\n";
+    QTest::newRow("language line not understood")
+        << QByteArray("[form]\nLang=de\n")
+        << "[form]\nLang=de\nleft=0\ntop=0\n\n[Port]\n" +
+               QByteArray(kDefaultPort).replace("Baud=3", "Baud=6") + "\n[Update]\nUpdate=1\n";
     QTest::newRow("mixed line ends, the first kind for new lines")
         << QByteArray("[form]\nleft=0\r\ntop=0\n[Port]\r\nBaud=5\n")
         << QByteArray("[form]\nleft=0\r\ntop=0\n[Port]\r\nBaud=6\nPort=COM1\r\nPause=500\r\n"
@@ -423,6 +433,12 @@ void TestConfig::loadReadsEachValue_data()
             c.update.vendorHost = QStringLiteral("пример.рф");
         });
     row("key outside its section", "Baud=5\n[form]\nBaud=6\n", [](AppConfig &) {});
+    row("English", "[form]\nLang=en\n", [](AppConfig &c) { c.language = Language::English; });
+    row("English in capitals", "[FORM]\nlang = EN\n",
+        [](AppConfig &c) { c.language = Language::English; });
+    row("Russian named", "[form]\nLang=ru\n", [](AppConfig &) {});
+    row("unknown language gives Russian", "[form]\nLang=de\n", [](AppConfig &) {});
+    row("language outside [form]", "[Port]\nLang=en\n", [](AppConfig &) {});
     row("comment is no key", "[Port]\n;Baud=5\n", [](AppConfig &) {});
 }
 

@@ -221,11 +221,12 @@ void DiscoveryTest::noDeviceLeavesTheProtocol()
     DiscoveryFixture fixture(protocol, protocol);
     fixture.simulator.setSilent(true);
     fixture.click("BitBtn21");
-    QCOMPARE(fixture.statusesUntil(ExchangeTexts::kNoReply), QStringList{ExchangeTexts::kNoReply});
+    QCOMPARE(fixture.statusesUntil(ExchangeTexts::noReply()),
+             QStringList{ExchangeTexts::noReply()});
     const QByteArrayList frames = fixture.simulator.receivedFrames();
     QCOMPARE(frames.size(), 2);
     QCOMPARE(frames[1], QByteArray::fromHex("FF77FFFF000121FB"));
-    fixture.verifyDiscoveryAbandoned(protocol, ExchangeTexts::kNoReply, ExchangeTexts::kNoReply);
+    fixture.verifyDiscoveryAbandoned(protocol, ExchangeTexts::noReply(), ExchangeTexts::noReply());
 }
 
 void DiscoveryTest::corruptedReplyEndsTheDiscovery_data()
@@ -243,18 +244,18 @@ void DiscoveryTest::corruptedReplyEndsTheDiscovery()
     faults.corrupt = 1.0;
     fixture.simulator.setFaults(faults);
     fixture.click("BitBtn21");
-    fixture.verifyDiscoveryAbandoned(1 - protocol, ExchangeTexts::kChecksumError,
-                                     ExchangeTexts::kChecksumErrorBox);
+    fixture.verifyDiscoveryAbandoned(1 - protocol, ExchangeTexts::checksumError(),
+                                     ExchangeTexts::checksumErrorBox());
 }
 
 void DiscoveryTest::modbusExceptionEndsTheDiscovery_data()
 {
     QTest::addColumn<QByteArray>("code");
     QTest::addColumn<QString>("text");
-    QTest::newRow("illegal value") << QByteArray("03") << ExchangeTexts::kBadParameterValue;
-    QTest::newRow("write protected") << QByteArray("46") << ExchangeTexts::kHardwareProtection;
-    QTest::newRow("illegal function") << QByteArray("01") << ExchangeTexts::kNoReply;
-    QTest::newRow("illegal address") << QByteArray("02") << ExchangeTexts::kNoReply;
+    QTest::newRow("illegal value") << QByteArray("03") << ExchangeTexts::badParameterValue();
+    QTest::newRow("write protected") << QByteArray("46") << ExchangeTexts::hardwareProtection();
+    QTest::newRow("illegal function") << QByteArray("01") << ExchangeTexts::noReply();
+    QTest::newRow("illegal address") << QByteArray("02") << ExchangeTexts::noReply();
 }
 
 void DiscoveryTest::modbusExceptionEndsTheDiscovery()
@@ -293,7 +294,7 @@ void DiscoveryTest::switchesTheDeviceAndFollowsIt()
     fixture.click("BitBtn22");
     fixture.click("BitBtn23");
     QTRY_COMPARE(fixture.data().ProtocolMode, switched);
-    QCOMPARE(fixture.status(), ExchangeTexts::kSuccess);
+    QCOMPARE(fixture.status(), ExchangeTexts::success());
     QCOMPARE(fixture.simulator.state().protocol, switched);
     fixture.verifyProtocol(switched);
     QVERIFY(!fixture.find<QAbstractButton>("BitBtn23")->isEnabled());
@@ -339,8 +340,8 @@ void DiscoveryTest::switchAddressChecks()
         QCOMPARE(fixture.data().CurrentQuery.Adr, address);
         return;
     }
-    QCOMPARE(fixture.boxes, QStringList{box(WindowTexts::kBadSwitchAddress)});
-    QCOMPARE(fixture.status(), WindowTexts::kBadSwitchAddress);
+    QCOMPARE(fixture.boxes, QStringList{box(WindowTexts::badSwitchAddress())});
+    QCOMPARE(fixture.status(), WindowTexts::badSwitchAddress());
     QCOMPARE(fixture.data().ProtocolMode, protocol);
     QTest::qWait(100);
     QVERIFY(fixture.simulator.receivedFrames().isEmpty());
@@ -378,7 +379,7 @@ void DiscoveryTest::addressIsTakenOver()
     fixture.typeAddress(typed);
     // The tool button leaves the focus in the edit: the request still takes the typed address.
     fixture.click("BitBtn9");
-    const QString refused = box(WindowTexts::kNotAnInteger.arg(typed));
+    const QString refused = box(WindowTexts::notAnInteger().arg(typed));
     if (valid) {
         QTRY_VERIFY(fixture.lastFrame().startsWith(addressBytes(kProtocolNative, address)));
     } else {
@@ -469,7 +470,7 @@ void DiscoveryTest::everyCommandInBothProtocols()
     for (const QString &assignment : presets)
         preset(fixture, assignment);
     fixture.click(qPrintable(button));
-    QTRY_COMPARE(fixture.status(), ExchangeTexts::kSuccess);
+    QTRY_COMPARE(fixture.status(), ExchangeTexts::success());
     if (!control.isEmpty())
         QTRY_COMPARE(shown(fixture, control), value);
     // A two-step write is done when the exchange is idle again.

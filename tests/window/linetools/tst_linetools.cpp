@@ -154,7 +154,7 @@ void TestLineTools::profileOfOneDeviceIsCopiedToAnother()
     fixture.answers << chooseFile(file) << [&](QWidget *dialog) {
         QVERIFY2(dialog->inherits("ProfileDialog"), dialog->metaObject()->className());
         const auto state = [dialog] { return child<QLabel>(dialog, "ProfileState")->text(); };
-        QTRY_VERIFY2_WITH_TIMEOUT(state().startsWith(WindowTexts::kProfileSaved.arg(file)),
+        QTRY_VERIFY2_WITH_TIMEOUT(state().startsWith(WindowTexts::profileSaved().arg(file)),
                                   qPrintable(state()), kOperationMs);
         saved = column(dialog, 2);
         child<QPushButton>(dialog, "CloseButton")->click();
@@ -183,16 +183,16 @@ void TestLineTools::profileOfOneDeviceIsCopiedToAnother()
     };
     fixture.find<QPushButton>("LoadProfileButton")->click();
 
-    const QString differs = u'=' + WindowTexts::kStateDiffers;
+    const QString differs = u'=' + WindowTexts::stateDiffers();
     QVERIFY2(before.contains(QStringLiteral("Параметр 1: шкала") + differs),
              qPrintable(before.join(u'\n')));
     QVERIFY(before.contains(QStringLiteral("Информация") + differs));
-    QCOMPARE(before.contains(WindowTexts::kScanSerial + differs), withIdentity);
+    QCOMPARE(before.contains(WindowTexts::scanSerial() + differs), withIdentity);
     QVERIFY(!before.join(u'\n').contains(QStringLiteral("Сетевой адрес")));
     QCOMPARE(after.size(), before.size());
     QVERIFY2(std::all_of(
                  after.begin(), after.end(),
-                 [](const QString &row) { return row.endsWith(u'=' + WindowTexts::kStateEqual); }),
+                 [](const QString &row) { return row.endsWith(u'=' + WindowTexts::stateEqual()); }),
              qPrintable(after.join(u'\n')));
 
     const DeviceState source = fixture.simulator.state(0);

@@ -259,8 +259,8 @@ void MainWindowTest::startUpWithoutSetupCfgUsesTheDefaults()
         QTRY_VERIFY(!log.isEmpty());
         // On a networked machine the default vendor host may offer an update; it is refused.
         log.removeAll(QStringLiteral("TForm1"));
-        QCOMPARE(log, QStringList{
-                          box(PortTexts::kNotFound + QLatin1Char('\n') + PortTexts::kNoPortHint)});
+        QCOMPARE(log, QStringList{box(PortTexts::notFound() + QLatin1Char('\n') +
+                                      PortTexts::noPortHint())});
         QVERIFY(!port->isOpen());
     }
     QCOMPARE(window->findChild<QLineEdit *>(QStringLiteral("Edit1"))->text(),
@@ -349,7 +349,7 @@ void MainWindowTest::startUpReadsTheFileAtCreationAndStartsOnFirstActivation()
     // And the exchange works.
     fixture.typeAddress(QString::number(fixture.simulator.state().address));
     fixture.click("BitBtn9");
-    QTRY_COMPARE(fixture.status(), ExchangeTexts::kSuccess);
+    QTRY_COMPARE(fixture.status(), ExchangeTexts::success());
     QVERIFY(fixture.boxes.isEmpty());
 }
 
@@ -388,7 +388,7 @@ void MainWindowTest::titleNamesTheProtocolAndTheSpeed()
     }
     // The title follows the values in force: a read over the line works at that protocol.
     fixture.click("BitBtn9");
-    QTRY_COMPARE(fixture.status(), ExchangeTexts::kSuccess);
+    QTRY_COMPARE(fixture.status(), ExchangeTexts::success());
 }
 
 void MainWindowTest::portThatCannotBeOpenedShowsItsOwnTextAndTheProgramGoesOn_data()
@@ -396,8 +396,8 @@ void MainWindowTest::portThatCannotBeOpenedShowsItsOwnTextAndTheProgramGoesOn_da
     QTest::addColumn<bool>("busy");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("missing") << false << PortTexts::kNotFound;
-    QTest::newRow("taken by another program") << true << PortTexts::kBusy;
+    QTest::newRow("missing") << false << PortTexts::notFound();
+    QTest::newRow("taken by another program") << true << PortTexts::busy();
 }
 
 void MainWindowTest::portThatCannotBeOpenedShowsItsOwnTextAndTheProgramGoesOn()
@@ -433,7 +433,7 @@ void MainWindowTest::portThatCannotBeOpenedShowsItsOwnTextAndTheProgramGoesOn()
     QVERIFY(port->isOpen());
     QCOMPARE(port->port(), fixture.simulator.portPath());
     fixture.click("BitBtn9");
-    QTRY_COMPARE(fixture.status(), ExchangeTexts::kSuccess);
+    QTRY_COMPARE(fixture.status(), ExchangeTexts::success());
 
     // A port typed by hand is used for this run only.
     fixture.close();
@@ -452,7 +452,7 @@ void MainWindowTest::updateCheckRunsEvenWhenThePortFailed()
     fixture.writeConfig(config);
     fixture.start();
     QTRY_COMPARE(portBoxHeads(fixture.boxes),
-                 QStringList{portBox(PortTexts::kNotFound,
+                 QStringList{portBox(PortTexts::notFound(),
                                      fixture.folder.filePath(QStringLiteral("ttyMissing")))});
     QTRY_COMPARE(server.requests(), QStringList{kPagePath});
     QTRY_VERIFY(fixture.window->updateService().UpdateStatusText().isEmpty());
@@ -546,10 +546,10 @@ void MainWindowTest::eKeyTurnsTheCountersOnAndStillTypes()
     // An exchange's status text carries them too.
     fixture.click("ToolButton2");
     fixture.click("BitBtn9");
-    QTRY_VERIFY(fixture.status().startsWith(ExchangeTexts::kSuccess));
+    QTRY_VERIFY(fixture.status().startsWith(ExchangeTexts::success()));
     QCOMPARE(data.RequestCount, 1);
-    QCOMPARE(fixture.status(), withCounters(ExchangeTexts::kSuccess, data));
-    QCOMPARE(fixture.status(), ExchangeTexts::kSuccess + QStringLiteral("         1 / 0 / 0"));
+    QCOMPARE(fixture.status(), withCounters(ExchangeTexts::success(), data));
+    QCOMPARE(fixture.status(), ExchangeTexts::success() + QStringLiteral("         1 / 0 / 0"));
     QVERIFY(fixture.boxes.isEmpty());
 
     // And so does a time-out's, shown before its box.
@@ -560,10 +560,10 @@ void MainWindowTest::eKeyTurnsTheCountersOnAndStillTypes()
         qobject_cast<QDialog *>(window)->accept();
     };
     fixture.click("BitBtn9");
-    QTRY_COMPARE(fixture.boxes, QStringList{box(ExchangeTexts::kNoReply)});
+    QTRY_COMPARE(fixture.boxes, QStringList{box(ExchangeTexts::noReply())});
     QCOMPARE(data.RequestCount, 2);
-    QCOMPARE(statusAtBox, withCounters(ExchangeTexts::kNoReply, data));
-    QCOMPARE(fixture.status(), withCounters(ExchangeTexts::kNoReply, data));
+    QCOMPARE(statusAtBox, withCounters(ExchangeTexts::noReply(), data));
+    QCOMPARE(fixture.status(), withCounters(ExchangeTexts::noReply(), data));
 }
 
 void MainWindowTest::statusTextLivesFiveSecondsAfterTheLastCall()
@@ -850,7 +850,7 @@ void MainWindowTest::lostPortWhilePollingGivesExactlyOneBox()
     fixture.simulator.close();
     QTRY_VERIFY(!texts.isEmpty());
     QTest::qWait(1500);
-    QCOMPARE(texts, QStringList{PortTexts::kReadFailed + u' '});
+    QCOMPARE(texts, QStringList{PortTexts::readFailed() + u' '});
     QCOMPARE(fixture.window->exchangeData().exchangeState, ExchangeState::Idle);
 }
 
@@ -900,7 +900,7 @@ void MainWindowTest::configurationRoundTripKeepsUnknownKeys()
     fixture.click("ToolButton3");
     QCOMPARE(fixture.window->windowTitle(), title("ModBus RTU", "115200"));
     fixture.click("BitBtn9");
-    QTRY_COMPARE(fixture.status(), ExchangeTexts::kSuccess);
+    QTRY_COMPARE(fixture.status(), ExchangeTexts::success());
     fixture.close();
     text = fixture.configText();
     expected = "; kept as it is\n"
@@ -939,7 +939,7 @@ void MainWindowTest::valuesThatDoNotParseGiveTheDefaults()
     QCOMPARE(fixture.find<QLineEdit>("Edit1")->text(), QStringLiteral("500"));
     QCOMPARE(fixture.window->pos(), QPoint(0, 0));
     fixture.click("BitBtn9");
-    QTRY_COMPARE(fixture.status(), ExchangeTexts::kSuccess);
+    QTRY_COMPARE(fixture.status(), ExchangeTexts::success());
     // "Update" counts as on: the check starts and reaches for the vendor.
     QTRY_VERIFY(vendor.connections > 0);
     fixture.close();
@@ -1053,7 +1053,7 @@ void MainWindowTest::settingsOkUntouchedReopensTheSamePort()
     QCOMPARE(port->port(), fixture.simulator.portPath());
     QCOMPARE(fixture.window->windowTitle(), title("ModBus RTU", "9600"));
     fixture.click("BitBtn9");
-    QTRY_COMPARE(fixture.status(), ExchangeTexts::kSuccess);
+    QTRY_COMPARE(fixture.status(), ExchangeTexts::success());
 }
 
 void MainWindowTest::settingsOkWithAPortThatFailsKeepsTheDialogOpen()
@@ -1069,7 +1069,7 @@ void MainWindowTest::settingsOkWithAPortThatFailsKeepsTheDialogOpen()
     fixture.click("ToolButton3");
 
     QCOMPARE(portBoxHeads(fixture.boxes),
-             QStringList({QStringLiteral("TSettingForm"), portBox(PortTexts::kNotFound, missing),
+             QStringList({QStringLiteral("TSettingForm"), portBox(PortTexts::notFound(), missing),
                           QStringLiteral("TSettingForm")}));
     QCOMPARE(stillOpen.port, missing);
     // The values taken stay in force; the port stays closed.
@@ -1101,7 +1101,7 @@ void MainWindowTest::settingsCancelChangesNothing()
     QCOMPARE(port->port(), fixture.simulator.portPath());
     QCOMPARE(port->baudRate(), 9600);
     fixture.click("BitBtn9");
-    QTRY_COMPARE(fixture.status(), ExchangeTexts::kSuccess);
+    QTRY_COMPARE(fixture.status(), ExchangeTexts::success());
 
     // The next opening shows the values in force again.
     DialogSeen seen;
@@ -1129,7 +1129,7 @@ void MainWindowTest::settingsDialogPortListThatCannotBeReadRaisesNoBox()
         [&] {
             ++listings;
             if (listFails)
-                throw PortError(PortTexts::kPortListFailed);
+                throw PortError(PortTexts::portListFailed());
             QList<PortEntry> ports(2);
             ports[0].name = QStringLiteral("ttyA");
             ports[1].name = QStringLiteral("ttyB");

@@ -81,16 +81,17 @@ void LineMonitorTest::filterShowsOnlyTheChosenOutcomes_data()
     QTest::addColumn<QStringList>("shown");
 
     using namespace MonitorTexts;
-    const QString exception = kException.arg(2);
-    QTest::newRow("all") << Filter::All << QStringList{kGood,     kChecksumError, kNoReply,
-                                                       exception, kShortReply,    kGood};
+    const QString modbusException = exception().arg(2);
+    QTest::newRow("all") << Filter::All << QStringList{good(),          checksumError(), noReply(),
+                                                       modbusException, shortReply(),    good()};
     QTest::newRow("failures") << Filter::Failures
-                              << QStringList{kChecksumError, kNoReply, exception, kShortReply};
-    QTest::newRow("good") << Filter::Good << QStringList{kGood, kGood};
-    QTest::newRow("checksum") << Filter::ChecksumError << QStringList{kChecksumError};
-    QTest::newRow("no reply") << Filter::NoReply << QStringList{kNoReply};
-    QTest::newRow("exception") << Filter::ModbusException << QStringList{exception};
-    QTest::newRow("short") << Filter::ShortReply << QStringList{kShortReply};
+                              << QStringList{checksumError(), noReply(), modbusException,
+                                             shortReply()};
+    QTest::newRow("good") << Filter::Good << QStringList{good(), good()};
+    QTest::newRow("checksum") << Filter::ChecksumError << QStringList{checksumError()};
+    QTest::newRow("no reply") << Filter::NoReply << QStringList{noReply()};
+    QTest::newRow("exception") << Filter::ModbusException << QStringList{modbusException};
+    QTest::newRow("short") << Filter::ShortReply << QStringList{shortReply()};
 }
 
 void LineMonitorTest::filterShowsOnlyTheChosenOutcomes()
@@ -132,13 +133,13 @@ void LineMonitorTest::rowsShowBothDirectionsDecodedAndFailuresColoured()
     QCOMPARE(model.rowTexts(1)[LineTraceModel::Value], QStringLiteral("2"));
     QCOMPARE(model.rowTexts(1)[LineTraceModel::RoundTrip], QStringLiteral("1.5"));
     QCOMPARE(model.rowTexts(13)[LineTraceModel::Outcome],
-             MonitorTexts::kGood + MonitorTexts::kExtraBytes.arg(3));
+             MonitorTexts::good() + MonitorTexts::extraBytes().arg(3));
     // The checksum error's reply carries no trusted value.
     QCOMPARE(model.rowTexts(3)[LineTraceModel::Value], QString());
 
     for (int row = 0; row < model.rowCount(); ++row) {
-        const bool failed = outcomes(model)[row / 2] != MonitorTexts::kGood &&
-                            !outcomes(model)[row / 2].startsWith(MonitorTexts::kGood);
+        const bool failed = outcomes(model)[row / 2] != MonitorTexts::good() &&
+                            !outcomes(model)[row / 2].startsWith(MonitorTexts::good());
         const QVariant background = model.index(row, 0).data(Qt::BackgroundRole);
         QVERIFY2(background.isValid() == failed, qPrintable(QString::number(row)));
     }
@@ -209,7 +210,7 @@ void LineMonitorTest::clearForgetsRowsAndCountersButNotTheTrace()
     QCOMPARE(model.rowCount(), 0);
     trace.append(transaction(LineOutcome::NoReply, 9000000));
     model.refresh();
-    QCOMPARE(outcomes(model), QStringList{MonitorTexts::kNoReply});
+    QCOMPARE(outcomes(model), QStringList{MonitorTexts::noReply()});
     QCOMPARE(model.counters().noReplies, 1);
 }
 
@@ -238,10 +239,10 @@ void LineMonitorTest::savedFilesHoldTheShownRows()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 1 + 8);
-    QCOMPARE(lines[0], MonitorTexts::kColumns.join(separator));
+    QCOMPARE(lines[0], MonitorTexts::columns().join(separator));
     for (const QString &line : lines)
         QCOMPARE(line.count(separator), LineTraceModel::kColumnCount - 1);
-    QCOMPARE(lines[2].split(separator)[LineTraceModel::Outcome], MonitorTexts::kChecksumError);
+    QCOMPARE(lines[2].split(separator)[LineTraceModel::Outcome], MonitorTexts::checksumError());
 
     // With nothing selected, a copy takes the same rows as tab-separated text.
     monitor.copy();
@@ -271,10 +272,10 @@ void LineMonitorTest::monitorOpenedFromTheMainWindowShowsTheLine()
     fixture.click("ToolButton2");
     fixture.click("BitBtn9"); // read the brightness: the device is silent
     QTRY_COMPARE_WITH_TIMEOUT(monitor->model().rowCount(), 2, 5000);
-    QCOMPARE(outcomes(monitor->model()), QStringList{MonitorTexts::kNoReply});
+    QCOMPARE(outcomes(monitor->model()), QStringList{MonitorTexts::noReply()});
     QTRY_VERIFY(monitor->findChild<QLabel *>("counters")
                     ->text()
-                    .contains(MonitorTexts::kCounters.arg(1).arg(0).arg(1)));
+                    .contains(MonitorTexts::counters().arg(1).arg(0).arg(1)));
 }
 
 QTEST_MAIN(LineMonitorTest)

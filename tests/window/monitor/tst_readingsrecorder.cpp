@@ -93,7 +93,7 @@ void ReadingsRecorderTest::existingFileIsReplacedOnlyWhenTheOperatorSaysSo()
     QStringList boxes;
     ModalResponder responder(boxes, {press(replace ? QMessageBox::Yes : QMessageBox::No)});
     line.logButton->click();
-    QCOMPARE(boxes, QStringList{MonitorTexts::kLogReplace.arg(line.chosen)});
+    QCOMPARE(boxes, QStringList{MonitorTexts::logReplace().arg(line.chosen)});
     QCOMPARE(line.logButton->isChecked(), replace);
     QCOMPARE(contents(line.chosen),
              replace ? (ReadingsCsv::header() + u'\n').toUtf8() : QByteArray("earlier readings\n"));
@@ -115,7 +115,7 @@ void ReadingsRecorderTest::trendFollowsTheReadings()
         trend = widget->objectName() == QLatin1String("TrendWindow") ? widget : trend;
     QVERIFY(trend);
     QTRY_VERIFY(trend->isVisible());
-    QCOMPARE(trend->windowTitle(), MonitorTexts::kTrendTitle);
+    QCOMPARE(trend->windowTitle(), MonitorTexts::trendTitle());
 }
 
 QTEST_MAIN(ReadingsRecorderTest)

@@ -127,9 +127,9 @@ void ParametersPageTest::buttonSendsItsRequest_data()
 
     const auto idle = ExchangeState::Idle;
     const QString none;
-    const QString notInteger = WindowTexts::kNotAnInteger;
-    const QString setpoint = WindowTexts::kSetpointInvalid;
-    const QString factoryNumber = WindowTexts::kFactoryNumberInvalid;
+    const QString notInteger = WindowTexts::notAnInteger();
+    const QString setpoint = WindowTexts::setpointInvalid();
+    const QString factoryNumber = WindowTexts::factoryNumberInvalid();
 
     QTest::newRow("read address") << "BitBtn3" << QStringList() << false << QByteArray("01004a")
                                   << none << none << idle;
@@ -161,10 +161,10 @@ void ParametersPageTest::buttonSendsItsRequest_data()
         << QByteArray("0110006c0004083333432d00010002") << none << none << idle;
     QTest::newRow("no unit chosen")
         << "BitBtn8" << QStringList{"Edit7=173.2"} << false << QByteArray()
-        << QString(WindowTexts::kUnitNotSelected) << none << idle;
+        << QString(WindowTexts::unitNotSelected()) << none << idle;
     QTest::newRow("scale not a number")
         << "BitBtn8" << QStringList{"Edit7=1.2.3", "ei1=V"} << false << QByteArray()
-        << WindowTexts::kNotANumber.arg("1.2.3") << none << idle;
+        << WindowTexts::notANumber().arg("1.2.3") << none << idle;
 
     QTest::newRow("read brightness")
         << "BitBtn9" << QStringList() << false << QByteArray("010043") << none << none << idle;

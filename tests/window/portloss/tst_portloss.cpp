@@ -75,8 +75,8 @@ void PortLossTest::readingsResumeByThemselvesWhenThePortComesBack()
     fixture.simulator.close();
     // Blank at once, the loss told in a box, and the status line says what happens.
     QTRY_COMPARE_WITH_TIMEOUT(litSegments(fixture), 0, kNoticedWithinMs);
-    QTRY_VERIFY(fixture.boxes.contains(PortTexts::kReadFailed + QLatin1Char(' ')));
-    QCOMPARE(fixture.status(), PortTexts::kAwaitingPort.arg(link));
+    QTRY_VERIFY(fixture.boxes.contains(PortTexts::readFailed() + QLatin1Char(' ')));
+    QCOMPARE(fixture.status(), PortTexts::awaitingPort().arg(link));
 
     const double cpuBefore = processCpuSeconds();
     QTest::qWait(kAwayMs);
@@ -86,7 +86,7 @@ void PortLossTest::readingsResumeByThemselvesWhenThePortComesBack()
              qPrintable(QStringLiteral("%1 s of CPU").arg(cpuSpent)));
     QCOMPARE(litSegments(fixture), 0);
     // Still said while the port is away, though a status text lives only five seconds.
-    QCOMPARE(fixture.status(), PortTexts::kAwaitingPort.arg(link));
+    QCOMPARE(fixture.status(), PortTexts::awaitingPort().arg(link));
 
     fixture.simulator.clearReceived();
     QVERIFY(fixture.simulator.start(link));
@@ -119,7 +119,7 @@ void PortLossTest::operatorsStopWhileAwayIsKept()
     const QString link = fixture.simulator.portPath();
     startReadings(fixture);
     fixture.simulator.close();
-    QTRY_VERIFY_WITH_TIMEOUT(fixture.boxes.contains(PortTexts::kReadFailed + QLatin1Char(' ')),
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.boxes.contains(PortTexts::readFailed() + QLatin1Char(' ')),
                              kNoticedWithinMs);
 
     fixture.click(button.constData());

@@ -222,7 +222,7 @@ void ReadingsCycleTest::failedPollsBlankTheRowsAndPollingResumes()
     line.simulator.setFaults(faults);
     line.simulator.setSilent(!corrupted);
     const int &failures = corrupted ? line.data.CrcErrorCount : line.data.NoReplyCount;
-    const QString &text = corrupted ? ExchangeTexts::kChecksumError : ExchangeTexts::kNoReply;
+    const QString &text = corrupted ? ExchangeTexts::checksumError() : ExchangeTexts::noReply();
     QTRY_VERIFY_WITH_TIMEOUT(failures >= 3, kSettleMs);
 
     // Each failure is counted on the status line, without a box, and blanks the rows.
@@ -325,7 +325,7 @@ void ReadingsCycleTest::startIsRefusedWithNothingTicked()
     ReadingsLine line;
     line.tick({});
     line.start();
-    QCOMPARE(line.view.statuses, QStringList{WindowTexts::kNoParameterTicked});
+    QCOMPARE(line.view.statuses, QStringList{WindowTexts::noParameterTicked()});
     QTest::qWait(500);
     QCOMPARE(line.requestCount(), 0);
     QCOMPARE(line.data.RequestCount, 0);
@@ -348,9 +348,9 @@ void ReadingsCycleTest::parameterTheDeviceLacksEndsTheSetup()
     line.tick({1, 3});
     line.start();
 
-    QTRY_COMPARE_WITH_TIMEOUT(line.view.errors, QStringList{ExchangeTexts::kNoSuchParameter},
+    QTRY_COMPARE_WITH_TIMEOUT(line.view.errors, QStringList{ExchangeTexts::noSuchParameter()},
                               kSettleMs);
-    QCOMPARE(line.view.statuses.last(), ExchangeTexts::kNoSuchParameter);
+    QCOMPARE(line.view.statuses.last(), ExchangeTexts::noSuchParameter());
     QCOMPARE(line.data.exchangeState, ExchangeState::Idle);
     QCOMPARE(line.unit(1), line.expectedUnit(1));
     // The setup requests of 1 and 3, and no reading.

@@ -1,0 +1,1027 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="ru_RU">
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Сервисная программа для цифровых щитовых индикаторов на линии RS-485 (протоколы Korsalin и ModBus RTU).</source>
+        <translation>Service tool for digital panel indicators on an RS-485 line (Korsalin and ModBus RTU protocols).</translation>
+    </message>
+    <message>
+        <source>Лишний аргумент: %1</source>
+        <translation>Unexpected argument: %1</translation>
+    </message>
+    <message>
+        <source>Параметр --%1 указан несколько раз</source>
+        <translation>Option --%1 is given more than once</translation>
+    </message>
+    <message>
+        <source>Не задано значение параметра --%1</source>
+        <translation>Option --%1 needs a value</translation>
+    </message>
+    <message>
+        <source>Параметр --lang: ожидается ru или en, получено &quot;%1&quot;</source>
+        <translation>Option --lang: expected ru or en, got &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Показать эту справку и выйти.</source>
+        <translation>Show this help and exit.</translation>
+    </message>
+    <message>
+        <source>Показать версию программы и выйти.</source>
+        <translation>Show the program&apos;s version and exit.</translation>
+    </message>
+    <message>
+        <source>Работать в этот раз через указанный порт (например, /dev/ttyUSB0 или COM3). В настройках остаётся прежний порт.</source>
+        <translation>Use this port for this run (for example /dev/ttyUSB0 or COM3). The settings keep their port.</translation>
+    </message>
+    <message>
+        <source>порт</source>
+        <translation>port</translation>
+    </message>
+    <message>
+        <source>Взять настройки из указанного файла вместо setup.cfg в папке документов; при выходе они сохраняются в него же.</source>
+        <translation>Read the settings from this file instead of setup.cfg in the documents folder; they are saved back to it on exit.</translation>
+    </message>
+    <message>
+        <source>файл</source>
+        <translation>file</translation>
+    </message>
+    <message>
+        <source>Язык программы: ru (русский) или en (английский). Без этого параметра — значение Lang в разделе [form] файла настроек; по умолчанию русский.</source>
+        <translation>Language of the program: ru (Russian) or en (English). Without this option, the value of Lang in section [form] of the settings file; Russian by default.</translation>
+    </message>
+    <message>
+        <source>язык</source>
+        <translation>language</translation>
+    </message>
+    <message>
+        <source>Справка: pultimo --help</source>
+        <translation>Help: pultimo --help</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceProfile</name>
+    <message>
+        <source>ожидается целое число от %1 до %2</source>
+        <translation>expected a whole number from %1 to %2</translation>
+    </message>
+    <message>
+        <source>ожидается объект</source>
+        <translation>expected an object</translation>
+    </message>
+    <message>
+        <source>Ключ «%1»: %2</source>
+        <translation>Key &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>неизвестный ключ</source>
+        <translation>unknown key</translation>
+    </message>
+    <message>
+        <source>ожидается число</source>
+        <translation>expected a number</translation>
+    </message>
+    <message>
+        <source>ожидается одна из единиц: %1</source>
+        <translation>expected one of the units: %1</translation>
+    </message>
+    <message>
+        <source>ключ отсутствует</source>
+        <translation>key is missing</translation>
+    </message>
+    <message>
+        <source>ожидается текст не длиннее %1 знаков кириллицы или латиницы</source>
+        <translation>expected a text of at most %1 Cyrillic or Latin characters</translation>
+    </message>
+    <message>
+        <source>ожидается одна из скоростей: %1</source>
+        <translation>expected one of the speeds: %1</translation>
+    </message>
+    <message>
+        <source>ожидается объект JSON</source>
+        <translation>expected a JSON object</translation>
+    </message>
+    <message>
+        <source>Файл профиля не читается (позиция %1): %2</source>
+        <translation>The profile file cannot be read (position %1): %2</translation>
+    </message>
+    <message>
+        <source>ожидается «%1»</source>
+        <translation>expected &quot;%1&quot;</translation>
+    </message>
+</context>
+<context>
+    <name>ExchangeTexts</name>
+    <message>
+        <source>Прибор не отвечает</source>
+        <translation>Device does not respond</translation>
+    </message>
+    <message>
+        <source>Ошибка контрольной суммы</source>
+        <translation>Checksum error</translation>
+    </message>
+    <message>
+        <source>Ошибка контрольной суммы !</source>
+        <translation>Checksum error!</translation>
+    </message>
+    <message>
+        <source>Несуществующий параметр</source>
+        <translation>No such parameter</translation>
+    </message>
+    <message>
+        <source>Неверное значение параметра</source>
+        <translation>Invalid parameter value</translation>
+    </message>
+    <message>
+        <source>Аппаратная защита</source>
+        <translation>Hardware protection</translation>
+    </message>
+    <message>
+        <source>Операция выполнена успешно</source>
+        <translation>Operation completed successfully</translation>
+    </message>
+    <message>
+        <source>Невозможно изменить номер</source>
+        <translation>The number cannot be changed</translation>
+    </message>
+    <message>
+        <source>Неверно задан заводской номер</source>
+        <translation>Invalid factory number</translation>
+    </message>
+    <message>
+        <source>Команда недоступна в протоколе ModBus RTU</source>
+        <translation>Command not available in ModBus RTU</translation>
+    </message>
+    <message>
+        <source>Неполный ответ прибора</source>
+        <translation>Incomplete reply from the device</translation>
+    </message>
+    <message>
+        <source>Прибор вернул исключение ModBus %1</source>
+        <translation>Device returned ModBus exception %1</translation>
+    </message>
+    <message>
+        <source>Сетевой адрес найденого прибора: %1    Протокол: %2</source>
+        <translation>Address of the device found: %1    Protocol: %2</translation>
+    </message>
+</context>
+<context>
+    <name>MonitorTexts</name>
+    <message>
+        <source>Монитор линии</source>
+        <translation>Line monitor</translation>
+    </message>
+    <message>
+        <source>Время (с)</source>
+        <translation>Time (s)</translation>
+    </message>
+    <message>
+        <source>Направление</source>
+        <translation>Direction</translation>
+    </message>
+    <message>
+        <source>Байты</source>
+        <translation>Bytes</translation>
+    </message>
+    <message>
+        <source>Команда</source>
+        <translation>Command</translation>
+    </message>
+    <message>
+        <source>Адрес</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Параметр</source>
+        <translation>Parameter</translation>
+    </message>
+    <message>
+        <source>Значение</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>Итог</source>
+        <translation>Outcome</translation>
+    </message>
+    <message>
+        <source>Ответ через (мс)</source>
+        <translation>Reply after (ms)</translation>
+    </message>
+    <message>
+        <source>норма</source>
+        <translation>good</translation>
+    </message>
+    <message>
+        <source>ошибка CRC</source>
+        <translation>CRC error</translation>
+    </message>
+    <message>
+        <source>нет ответа</source>
+        <translation>no reply</translation>
+    </message>
+    <message>
+        <source>короткий ответ</source>
+        <translation>short reply</translation>
+    </message>
+    <message>
+        <source> (+%1 байт)</source>
+        <translation> (+%1 bytes)</translation>
+    </message>
+    <message>
+        <source>исключение %1</source>
+        <translation>exception %1</translation>
+    </message>
+    <message>
+        <source>Запросов: %1     Ошибок CRC: %2     Нет ответа: %3</source>
+        <translation>Requests: %1     CRC errors: %2     No reply: %3</translation>
+    </message>
+    <message>
+        <source>Все</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>Только сбои</source>
+        <translation>Failures only</translation>
+    </message>
+    <message>
+        <source>Норма</source>
+        <translation>Good</translation>
+    </message>
+    <message>
+        <source>Ошибка CRC</source>
+        <translation>CRC error</translation>
+    </message>
+    <message>
+        <source>Нет ответа</source>
+        <translation>No reply</translation>
+    </message>
+    <message>
+        <source>Исключение</source>
+        <translation>Exception</translation>
+    </message>
+    <message>
+        <source>Короткий ответ</source>
+        <translation>Short reply</translation>
+    </message>
+    <message>
+        <source>Пауза</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Очистить</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>Копировать</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Сохранить…</source>
+        <translation>Save…</translation>
+    </message>
+    <message>
+        <source>Сохранить записи линии</source>
+        <translation>Save line records</translation>
+    </message>
+    <message>
+        <source>Текст (*.txt);;CSV (*.csv)</source>
+        <translation>Text (*.txt);;CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>Не удалось записать файл %1: %2</source>
+        <translation>Could not write file %1: %2</translation>
+    </message>
+    <message>
+        <source>Журнал…</source>
+        <translation>Log…</translation>
+    </message>
+    <message>
+        <source>Записывать показания в файл CSV</source>
+        <translation>Record the readings in a CSV file</translation>
+    </message>
+    <message>
+        <source>Журнал показаний</source>
+        <translation>Readings log</translation>
+    </message>
+    <message>
+        <source>Файл %1 уже существует. Заменить его?</source>
+        <translation>File %1 already exists. Replace it?</translation>
+    </message>
+    <message>
+        <source>Запись показаний в %1</source>
+        <translation>Recording readings to %1</translation>
+    </message>
+    <message>
+        <source>Тренд</source>
+        <translation>Trend</translation>
+    </message>
+    <message>
+        <source>Тренд показаний</source>
+        <translation>Readings trend</translation>
+    </message>
+    <message>
+        <source>Пар.%1</source>
+        <translation>Par.%1</translation>
+    </message>
+    <message>
+        <source>−%1 мин</source>
+        <translation>−%1 min</translation>
+    </message>
+</context>
+<context>
+    <name>ParametersPage</name>
+    <message>
+        <source>Изм. сетевого адреса</source>
+        <translation>Change network address</translation>
+    </message>
+    <message>
+        <source>Прочитать сетевой адрес</source>
+        <translation>Read the network address</translation>
+    </message>
+    <message>
+        <source>Записать сетевой адрес</source>
+        <translation>Write the network address</translation>
+    </message>
+    <message>
+        <source>Характеристики параметра</source>
+        <translation>Parameter properties</translation>
+    </message>
+    <message>
+        <source>Пар. №</source>
+        <translation>Par. No.</translation>
+    </message>
+    <message>
+        <source>Номер параметра</source>
+        <translation>Parameter number</translation>
+    </message>
+    <message>
+        <source>Шкала</source>
+        <translation>Scale</translation>
+    </message>
+    <message>
+        <source>Шкала прибора (4 цифры с разделителем &quot;.&quot; например 173.2)</source>
+        <translation>Device scale (4 digits with &quot;.&quot; as separator, for example 173.2)</translation>
+    </message>
+    <message>
+        <source>Ед. изм.</source>
+        <translation>Unit</translation>
+    </message>
+    <message>
+        <source>Единица измерения</source>
+        <translation>Unit of measurement</translation>
+    </message>
+    <message>
+        <source>Прочитать характеристики параметра</source>
+        <translation>Read the parameter properties</translation>
+    </message>
+    <message>
+        <source>Записать характеристики параметра</source>
+        <translation>Write the parameter properties</translation>
+    </message>
+    <message>
+        <source>Уставки</source>
+        <translation>Setpoints</translation>
+    </message>
+    <message>
+        <source>min</source>
+        <translation>min</translation>
+    </message>
+    <message>
+        <source>Уставка при принижении которой шкала мигает (задается в % от шкалы прибора, спецзаказ) </source>
+        <translation>Setpoint below which the display flashes (in % of the device scale, special order) </translation>
+    </message>
+    <message>
+        <source>Прочитать нижнюю уставку</source>
+        <translation>Read the low setpoint</translation>
+    </message>
+    <message>
+        <source>Записать нижнюю уставку</source>
+        <translation>Write the low setpoint</translation>
+    </message>
+    <message>
+        <source>max</source>
+        <translation>max</translation>
+    </message>
+    <message>
+        <source>Уставка при привышении которой шкала мигает (задается в % от шкалы прибора 0-120%)</source>
+        <translation>Setpoint above which the display flashes (in % of the device scale, 0-120%)</translation>
+    </message>
+    <message>
+        <source>Прочитать верхнюю уставку</source>
+        <translation>Read the high setpoint</translation>
+    </message>
+    <message>
+        <source>Записать верхнюю уставку</source>
+        <translation>Write the high setpoint</translation>
+    </message>
+    <message>
+        <source>Яркость</source>
+        <translation>Brightness</translation>
+    </message>
+    <message>
+        <source>Яркость индикатора</source>
+        <translation>Display brightness</translation>
+    </message>
+    <message>
+        <source>Прочитать яркость</source>
+        <translation>Read the brightness</translation>
+    </message>
+    <message>
+        <source>Записать яркость</source>
+        <translation>Write the brightness</translation>
+    </message>
+    <message>
+        <source>Заводской номер</source>
+        <translation>Factory number</translation>
+    </message>
+    <message>
+        <source>№</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>Серийный номер прибора</source>
+        <translation>Serial number of the device</translation>
+    </message>
+    <message>
+        <source>Год</source>
+        <translation>Year</translation>
+    </message>
+    <message>
+        <source>Год выпуска</source>
+        <translation>Year of manufacture</translation>
+    </message>
+    <message>
+        <source>Пар.</source>
+        <translation>Par.</translation>
+    </message>
+    <message>
+        <source>Количество измеряемых параметров</source>
+        <translation>Number of measured parameters</translation>
+    </message>
+    <message>
+        <source>Прочитать заводской номер</source>
+        <translation>Read the factory number</translation>
+    </message>
+    <message>
+        <source>Записать заводской номер</source>
+        <translation>Write the factory number</translation>
+    </message>
+    <message>
+        <source>Записать год выпуска</source>
+        <translation>Write the year of manufacture</translation>
+    </message>
+    <message>
+        <source>Скорость</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>Записать скорость интерфейса RS1</source>
+        <translation>Write the speed of interface RS1</translation>
+    </message>
+    <message>
+        <source>Записать скорость интерфейса RS2</source>
+        <translation>Write the speed of interface RS2</translation>
+    </message>
+    <message>
+        <source>Аналоговый выход</source>
+        <translation>Analog output</translation>
+    </message>
+    <message>
+        <source>Уровень выходного сигнала (Спецзаказ)</source>
+        <translation>Output signal level (special order)</translation>
+    </message>
+    <message>
+        <source>Номинальный</source>
+        <translation>Nominal</translation>
+    </message>
+    <message>
+        <source>Удвоенный</source>
+        <translation>Doubled</translation>
+    </message>
+    <message>
+        <source>Прочитать уровень выходного сигнала</source>
+        <translation>Read the output signal level</translation>
+    </message>
+    <message>
+        <source>Записать уровень выходного сигнала</source>
+        <translation>Write the output signal level</translation>
+    </message>
+    <message>
+        <source>Дополнительная информация</source>
+        <translation>Additional information</translation>
+    </message>
+    <message>
+        <source>Дополнителная информация о приборе (текст 64 символа)</source>
+        <translation>Additional information about the device (text, 64 characters)</translation>
+    </message>
+    <message>
+        <source>Прочитать дополнительную информацию</source>
+        <translation>Read the additional information</translation>
+    </message>
+    <message>
+        <source>Записать дополнительную информацию</source>
+        <translation>Write the additional information</translation>
+    </message>
+</context>
+<context>
+    <name>PortTexts</name>
+    <message>
+        <source>Попытка открыть несуществующий COM-порт</source>
+        <translation>Attempt to open a COM port that does not exist</translation>
+    </message>
+    <message>
+        <source>Порт занят другой программой</source>
+        <translation>The port is in use by another program</translation>
+    </message>
+    <message>
+        <source>Порт не открыт</source>
+        <translation>The port is not open</translation>
+    </message>
+    <message>
+        <source>Ошибка записи в порт</source>
+        <translation>Error writing to the port</translation>
+    </message>
+    <message>
+        <source>Ошибка чтения из порта</source>
+        <translation>Error reading from the port</translation>
+    </message>
+    <message>
+        <source>Ошибка функции PurgeComm</source>
+        <translation>PurgeComm function failed</translation>
+    </message>
+    <message>
+        <source>Ошибка функции SetupComm</source>
+        <translation>SetupComm function failed</translation>
+    </message>
+    <message>
+        <source>Ошибка функции SetCommState</source>
+        <translation>SetCommState function failed</translation>
+    </message>
+    <message>
+        <source>Ошибка функции SetCommTimeouts</source>
+        <translation>SetCommTimeouts function failed</translation>
+    </message>
+    <message>
+        <source>Ошибка функции ClearCommError</source>
+        <translation>ClearCommError function failed</translation>
+    </message>
+    <message>
+        <source>Нельзя менять свойство, пока порт открыт</source>
+        <translation>The property cannot be changed while the port is open</translation>
+    </message>
+    <message>
+        <source>Ошибка обращения к системному реестру</source>
+        <translation>Error accessing the system registry</translation>
+    </message>
+    <message>
+        <source>Порт: %1</source>
+        <translation>Port: %1</translation>
+    </message>
+    <message>
+        <source>Нет доступа к порту</source>
+        <translation>No access to the port</translation>
+    </message>
+    <message>
+        <source>Устройство %1 не существует. Проверьте, подключён ли адаптер, и выберите порт в окне «Настройка».</source>
+        <translation>Device %1 does not exist. Check that the adapter is plugged in, and choose the port in the &quot;Settings&quot; window.</translation>
+    </message>
+    <message>
+        <source>В системе не найдено ни одного последовательного порта. Подключите адаптер и выберите порт в окне «Настройка».</source>
+        <translation>No serial port was found on this system. Plug in the adapter and choose the port in the &quot;Settings&quot; window.</translation>
+    </message>
+    <message>
+        <source>Закройте программу, которая его использует, или выберите другой порт в окне «Настройка».</source>
+        <translation>Close the program that uses it, or choose another port in the &quot;Settings&quot; window.</translation>
+    </message>
+    <message>
+        <source>У пользователя нет прав на чтение и запись %1. Добавьте его в группу %2 (sudo usermod -aG %2 $USER), затем выйдите из системы и войдите снова.</source>
+        <translation>The user may not read and write %1. Add the user to group %2 (sudo usermod -aG %2 $USER), then log out and log in again.</translation>
+    </message>
+    <message>
+        <source>У пользователя нет прав на чтение и запись %1. Попросите администратора открыть доступ.</source>
+        <translation>The user may not read and write %1. Ask the administrator for access.</translation>
+    </message>
+    <message>
+        <source>%1 не является последовательным портом.</source>
+        <translation>%1 is not a serial port.</translation>
+    </message>
+    <message>
+        <source>Система не смогла открыть устройство %1.</source>
+        <translation>The system could not open device %1.</translation>
+    </message>
+    <message>
+        <source>Порт %1 потерян, ожидание его подключения</source>
+        <translation>Port %1 lost, waiting for it to come back</translation>
+    </message>
+    <message>
+        <source>Порт %1 снова открыт</source>
+        <translation>Port %1 is open again</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileDialog</name>
+    <message>
+        <source>Сетевой адрес</source>
+        <translation>Network address</translation>
+    </message>
+    <message>
+        <source>Яркость</source>
+        <translation>Brightness</translation>
+    </message>
+    <message>
+        <source>Уставка 1, %</source>
+        <translation>Setpoint 1, %</translation>
+    </message>
+    <message>
+        <source>Уставка 2, %</source>
+        <translation>Setpoint 2, %</translation>
+    </message>
+    <message>
+        <source>Информация</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Скорость интерфейса 1</source>
+        <translation>Speed of interface 1</translation>
+    </message>
+    <message>
+        <source>Скорость интерфейса 2</source>
+        <translation>Speed of interface 2</translation>
+    </message>
+    <message>
+        <source>шкала</source>
+        <translation>scale</translation>
+    </message>
+    <message>
+        <source>единица измерения</source>
+        <translation>unit</translation>
+    </message>
+    <message>
+        <source>десятичная точка</source>
+        <translation>decimal point</translation>
+    </message>
+    <message>
+        <source>Параметр %1: %2</source>
+        <translation>Parameter %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ReadingsPage</name>
+    <message>
+        <source>Чтение показаний</source>
+        <translation>Read values</translation>
+    </message>
+    <message>
+        <source>Стоп</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Частота обновления</source>
+        <translation>Update interval</translation>
+    </message>
+    <message>
+        <source>Пар.1</source>
+        <translation>Par.1</translation>
+    </message>
+    <message>
+        <source>Пар.2</source>
+        <translation>Par.2</translation>
+    </message>
+    <message>
+        <source>Пар.3</source>
+        <translation>Par.3</translation>
+    </message>
+</context>
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>Оповещение</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>Доступно обновление!</source>
+        <translation>An update is available!</translation>
+    </message>
+    <message>
+        <source>Скачать</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Больше не показывать</source>
+        <translation>Do not show again</translation>
+    </message>
+</context>
+<context>
+    <name>TSettingForm</name>
+    <message>
+        <source>Настройка</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Порт</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Скорость</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>Протокол</source>
+        <translation>Protocol</translation>
+    </message>
+    <message>
+        <source>Изменять тип протокола в настройках программы при изменении в приборе</source>
+        <translation>Change the protocol in the program&apos;s settings when it is changed in the device</translation>
+    </message>
+    <message>
+        <source>Ок</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>Tz</name>
+    <message>
+        <source>Сетевой адрес</source>
+        <translation>Network address</translation>
+    </message>
+    <message>
+        <source>Определение сетевого адреса и типа протокола подключенного прибора</source>
+        <translation>Find the network address and protocol of the connected device</translation>
+    </message>
+    <message>
+        <source>Измененеие типа протокола в устройстве</source>
+        <translation>Change the protocol in the device</translation>
+    </message>
+    <message>
+        <source>Скрыть окно смены протокола</source>
+        <translation>Hide the protocol change panel</translation>
+    </message>
+    <message>
+        <source>Показания</source>
+        <translation>Readings</translation>
+    </message>
+    <message>
+        <source>Параметры</source>
+        <translation>Parameters</translation>
+    </message>
+    <message>
+        <source>Настройка</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Помощь</source>
+        <translation>Help</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateTexts</name>
+    <message>
+        <source>Проверка обновлений...</source>
+        <translation>Checking for updates...</translation>
+    </message>
+    <message>
+        <source>Скачивание </source>
+        <translation>Downloading </translation>
+    </message>
+    <message>
+        <source>Загрузка завершена.</source>
+        <translation>Download complete.</translation>
+    </message>
+    <message>
+        <source>Не удалось загрузить обновление.</source>
+        <translation>Could not download the update.</translation>
+    </message>
+    <message>
+        <source>Обновления не проверяются: неверный ключ подписи (PublicKey).</source>
+        <translation>Updates are not checked: invalid signing key (PublicKey).</translation>
+    </message>
+</context>
+<context>
+    <name>WindowTexts</name>
+    <message>
+        <source>Не удалось сохранить настройки в файл %1: %2</source>
+        <translation>Could not save the settings to file %1: %2</translation>
+    </message>
+    <message>
+        <source>папка не существует.</source>
+        <translation>the folder does not exist.</translation>
+    </message>
+    <message>
+        <source>на месте файла находится папка.</source>
+        <translation>there is a folder in place of the file.</translation>
+    </message>
+    <message>
+        <source>файл не читается.</source>
+        <translation>the file cannot be read.</translation>
+    </message>
+    <message>
+        <source>ошибка записи (возможно, на диске нет места).</source>
+        <translation>write error (the disk may be full).</translation>
+    </message>
+    <message>
+        <source>нет доступа к файлу или папке.</source>
+        <translation>no access to the file or folder.</translation>
+    </message>
+    <message>
+        <source>ошибка файловой системы.</source>
+        <translation>file system error.</translation>
+    </message>
+    <message>
+        <source>%1 не является файлом настроек: программа работает с настройками по умолчанию и не будет записывать этот файл.</source>
+        <translation>%1 is not a settings file: the program runs with the default settings and will not write this file.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; не является целым числом</source>
+        <translation>&quot;%1&quot; is not a whole number</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; не является числом</source>
+        <translation>&quot;%1&quot; is not a number</translation>
+    </message>
+    <message>
+        <source>Не выбран ни один параметр</source>
+        <translation>No parameter is selected</translation>
+    </message>
+    <message>
+        <source>Неверно задана единица измерения</source>
+        <translation>Invalid unit of measurement</translation>
+    </message>
+    <message>
+        <source>Неверное значение уставки</source>
+        <translation>Invalid setpoint value</translation>
+    </message>
+    <message>
+        <source>Неверно задан заводской номер</source>
+        <translation>Invalid factory number</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Сменить протокол в приборе на ModBus RTU</source>
+        <translation>Switch the device to ModBus RTU</translation>
+    </message>
+    <message>
+        <source>Сменить протокол в приборе на Korsalin</source>
+        <translation>Switch the device to Korsalin</translation>
+    </message>
+    <message>
+        <source>Неверно указан адрес устройства</source>
+        <translation>Invalid device address</translation>
+    </message>
+    <message>
+        <source>Поиск приборов на линии...</source>
+        <translation>Find devices on the line...</translation>
+    </message>
+    <message>
+        <source>Поиск приборов на линии</source>
+        <translation>Find devices on the line</translation>
+    </message>
+    <message>
+        <source>Скорость</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>Протокол</source>
+        <translation>Protocol</translation>
+    </message>
+    <message>
+        <source>Адрес</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Заводской номер</source>
+        <translation>Factory number</translation>
+    </message>
+    <message>
+        <source>Год выпуска</source>
+        <translation>Year of manufacture</translation>
+    </message>
+    <message>
+        <source>Идёт поиск...</source>
+        <translation>Searching...</translation>
+    </message>
+    <message>
+        <source>Поиск завершён. Найдено приборов: %1</source>
+        <translation>Search finished. Devices found: %1</translation>
+    </message>
+    <message>
+        <source>Остановить</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Выбрать</source>
+        <translation>Select</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Сохранить профиль</source>
+        <translation>Save profile</translation>
+    </message>
+    <message>
+        <source>Загрузить профиль</source>
+        <translation>Load profile</translation>
+    </message>
+    <message>
+        <source>Считать все настройки прибора и сохранить их в файл профиля</source>
+        <translation>Read all settings of the device and save them to a profile file</translation>
+    </message>
+    <message>
+        <source>Сравнить прибор с файлом профиля и записать профиль в прибор</source>
+        <translation>Compare the device with a profile file and write the profile to the device</translation>
+    </message>
+    <message>
+        <source>Профили приборов (*.json)</source>
+        <translation>Device profiles (*.json)</translation>
+    </message>
+    <message>
+        <source>Записать</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>Записать заводской номер и год</source>
+        <translation>Write the factory number and year</translation>
+    </message>
+    <message>
+        <source>Записать сетевой адрес</source>
+        <translation>Write the network address</translation>
+    </message>
+    <message>
+        <source>Настройка</source>
+        <translation>Setting</translation>
+    </message>
+    <message>
+        <source>В профиле</source>
+        <translation>In the profile</translation>
+    </message>
+    <message>
+        <source>В приборе</source>
+        <translation>In the device</translation>
+    </message>
+    <message>
+        <source>Результат</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>Чтение настроек прибора...</source>
+        <translation>Reading the device settings...</translation>
+    </message>
+    <message>
+        <source>Запись настроек в прибор...</source>
+        <translation>Writing the settings to the device...</translation>
+    </message>
+    <message>
+        <source>Профиль сохранён в файл %1</source>
+        <translation>Profile saved to file %1</translation>
+    </message>
+    <message>
+        <source>Прибор совпадает с профилем</source>
+        <translation>The device matches the profile</translation>
+    </message>
+    <message>
+        <source>Профиль записан, все настройки проверены</source>
+        <translation>Profile written, all settings verified</translation>
+    </message>
+    <message>
+        <source>Отличается настроек: %1</source>
+        <translation>Settings that differ: %1</translation>
+    </message>
+    <message>
+        <source>совпадает</source>
+        <translation>matches</translation>
+    </message>
+    <message>
+        <source>отличается</source>
+        <translation>differs</translation>
+    </message>
+    <message>
+        <source>записано</source>
+        <translation>written</translation>
+    </message>
+    <message>
+        <source>не читается</source>
+        <translation>unreadable</translation>
+    </message>
+    <message>
+        <source>отказ: %1</source>
+        <translation>refused: %1</translation>
+    </message>
+    <message>
+        <source>%1 %2        Протокол: %3   %4</source>
+        <translation>%1 %2        Protocol: %3   %4</translation>
+    </message>
+</context>
+</TS>
