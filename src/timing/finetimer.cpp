@@ -1,6 +1,7 @@
 #include "finetimer.h"
 
 #include <algorithm>
+#include <utility>
 
 #ifdef Q_OS_LINUX
 #include <QSocketNotifier>
