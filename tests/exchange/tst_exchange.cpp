@@ -129,16 +129,16 @@ void ExchangeTest::fiveBytesAtTheTimeoutInModbusMode()
     line.data.exchangeState = ExchangeState::Polling;
     line.send(command, bytes("01"));
     line.peer.write(reply);
-    QTest::qWait(kSettleMs);
-    QVERIFY(line.view.replies.isEmpty());
     if (stateAfter == ExchangeState::Polling) {
         // While polling a failed reading is counted and the rows blanked, not boxed.
-        QCOMPARE(line.view.statuses, QStringList{ExchangeTexts::counted(errors[0], 1)});
+        QTRY_COMPARE_WITH_TIMEOUT(line.view.statuses,
+                                  QStringList{ExchangeTexts::counted(errors[0], 1)}, kSettleMs);
         QCOMPARE(line.view.cleared, (QList<int>{1, 2, 3}));
         QVERIFY(line.view.errors.isEmpty());
     } else {
-        QCOMPARE(line.view.errors, errors);
+        QTRY_COMPARE_WITH_TIMEOUT(line.view.errors, errors, kSettleMs);
     }
+    QVERIFY(line.view.replies.isEmpty());
     QCOMPARE(line.data.exchangeState, stateAfter);
 }
 

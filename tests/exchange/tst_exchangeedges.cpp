@@ -3,6 +3,7 @@
 #include "framehex.h"
 #include "replyinterpreter.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using framehex::bytes;
@@ -65,10 +66,20 @@ struct InterpretedLine
         QTRY_VERIFY_WITH_TIMEOUT(line.view.statuses.contains(ExchangeTexts::success()), kSettleMs);
     }
 
+    // Writes what the peer answers (nothing, for silence) and waits until the engine has handled
+    // the transaction, its time-out included.
+    void answerAndSettle(const QByteArray &reply)
+    {
+        const qsizetype before = handled.count();
+        line.peer.write(reply);
+        QTRY_VERIFY_WITH_TIMEOUT(handled.count() > before, kSettleMs);
+    }
+
     EngineFixture line;
     FactoryNumberView pages;
     ReplyInterpreter interpreter{line.data, line.engine->steps(),
                                  ExchangeViews{line.view, line.view, pages, pages}};
+    QSignalSpy handled{line.engine.get(), &ExchangeEngine::transactionHandled};
 };
 
 using Ending = std::function<void(InterpretedLine &, const QByteArray &request)>;
@@ -96,10 +107,8 @@ void ExchangeEdgesTest::factoryNumberWriteEndsUnlessItsOwnReplyIsGood_data()
     QTest::addColumn<bool>("yearFollows");
 
     const auto answer = [](const QByteArray &reply) {
-        return Ending([reply](InterpretedLine &line, const QByteArray &) {
-            line.line.peer.write(reply);
-            QTest::qWait(kSettleMs);
-        });
+        return Ending(
+            [reply](InterpretedLine &line, const QByteArray &) { line.answerAndSettle(reply); });
     };
     QTest::newRow("good reply") << Ending([](InterpretedLine &line, const QByteArray &request) {
         line.line.peer.write(request);
@@ -109,8 +118,7 @@ void ExchangeEdgesTest::factoryNumberWriteEndsUnlessItsOwnReplyIsGood_data()
     QTest::newRow("bad checksum") << Ending([](InterpretedLine &line, const QByteArray &request) {
         QByteArray garbled = request;
         garbled[garbled.size() - 1] = char(garbled.back() ^ 0x55);
-        line.line.peer.write(garbled);
-        QTest::qWait(kSettleMs);
+        line.answerAndSettle(garbled);
     }) << false;
     for (const char *code : {"01", "02", "03", "04", "06", "46"})
         QTest::addRow("exception %s", code) << answer(withCrc(QByteArray("0186") + code)) << false;
@@ -118,8 +126,7 @@ void ExchangeEdgesTest::factoryNumberWriteEndsUnlessItsOwnReplyIsGood_data()
     QTest::newRow("halt, then the reply")
         << Ending([](InterpretedLine &line, const QByteArray &request) {
                line.line.engine->HaltExchange();
-               line.line.peer.write(request);
-               QTest::qWait(kSettleMs);
+               line.answerAndSettle(request);
            })
         << false;
     QTest::newRow("another operator request")

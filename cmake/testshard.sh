@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Runs one shard of a Qt Test program: every n-th of its test cases (a function, or one data row
+# of it), starting with the k-th (1-based), so that a long program runs as n CTest tests side by
+# side.
+#
+#   testshard.sh PROGRAM K N
+set -euo pipefail
+program="$1" shard="$2" shards="$3"
+# -datatags prints "Class function [tag]" per case; the program takes "function:tag".
+mapfile -t cases < <("$program" -datatags 2>/dev/null | awk -v k="$shard" -v n="$shards" '
+    (NR - 1) % n == k - 1 {
+        tag = $0
+        if (sub(/^[^ ]+ [^ ]+ /, "", tag)) print $2 ":" tag; else print $2
+    }')
+[ ${#cases[@]} -gt 0 ] || exit 0
+exec "$program" "${cases[@]}"
