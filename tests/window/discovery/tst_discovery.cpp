@@ -340,8 +340,8 @@ void DiscoveryTest::switchAddressChecks()
         QCOMPARE(fixture.data().CurrentQuery.Adr, address);
         return;
     }
-    QCOMPARE(fixture.boxes, QStringList{box(WindowTexts::badSwitchAddress())});
-    QCOMPARE(fixture.status(), WindowTexts::badSwitchAddress());
+    QCOMPARE(fixture.boxes, QStringList{box(ExchangeTexts::badAddress())});
+    QCOMPARE(fixture.status(), ExchangeTexts::badAddress());
     QCOMPARE(fixture.data().ProtocolMode, protocol);
     QTest::qWait(100);
     QVERIFY(fixture.simulator.receivedFrames().isEmpty());
