@@ -81,6 +81,7 @@ void CliRunner::interrupt(int signalNumber)
     if (m_poll) {
         m_poll->stop();
     } else if (m_profiles && m_request.command == CliRequest::Command::WriteAll) {
+        m_interrupted = true;
         m_profiles->stop(); // finishProfileCompare reports what was not written
     } else {
         finish(ExitCode::kSignalBase + signalNumber);
@@ -247,8 +248,8 @@ void CliRunner::finishProfileCompare()
         failOnLine(m_profiles->refusals().begin().value(), ExitCode::kNoAnswer);
         return;
     }
-    // Stopped by a signal before the device was done with.
-    if (m_request.command == CliRequest::Command::WriteAll && !unwritten.isEmpty()) {
+    // Stopped by a signal: the read-backs, if not the writes, are unfinished.
+    if (m_interrupted) {
         finish(ExitCode::kNoAnswer);
         return;
     }

@@ -70,5 +70,6 @@ private:
     std::unique_ptr<LineScanner> m_scanner;
     std::unique_ptr<CliPoll> m_poll;
     int m_found = 0;
+    bool m_interrupted = false;
     bool m_finished = false;
 };
