@@ -96,9 +96,8 @@ bool CliRunner::loadProfile()
         return false;
     }
     m_wanted = scoped(*parse.profile, {m_request.withIdentity, m_request.withAddress});
-    const QString addressFault = m_request.line.protocol == kProtocolModbus
-                                     ? modbusAddressFault(m_wanted)
-                                     : QString();
+    const QString addressFault =
+        m_request.line.protocol == kProtocolModbus ? modbusAddressFault(m_wanted) : QString();
     if (!addressFault.isEmpty()) {
         fail(QStringLiteral("%1: %2").arg(m_request.file, addressFault), ExitCode::kUsage);
         return false;
@@ -151,13 +150,13 @@ void CliRunner::poll()
 {
     const bool failureRows = m_request.failuresAsRows;
     m_poll = std::make_unique<CliPoll>(m_session);
-    connect(m_poll.get(), &CliPoll::reading, this,
-            [this, failureRows](const QDateTime &time, int param, double value,
-                                const QString &unit) {
-                print((failureRows ? ReadingsCsv::rowWithoutFailure(time, param, value, unit)
-                                   : ReadingsCsv::row(time, param, value, unit)) +
-                      u'\n');
-            });
+    connect(
+        m_poll.get(), &CliPoll::reading, this,
+        [this, failureRows](const QDateTime &time, int param, double value, const QString &unit) {
+            print((failureRows ? ReadingsCsv::rowWithoutFailure(time, param, value, unit)
+                               : ReadingsCsv::row(time, param, value, unit)) +
+                  u'\n');
+        });
     connect(m_poll.get(), &CliPoll::failed, this, [this, failureRows](const CliPoll::Failure &f) {
         QTextStream(stderr) << m_request.line.portName << ": " << f.text << '\n';
         if (failureRows)

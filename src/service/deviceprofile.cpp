@@ -330,8 +330,8 @@ ProfileParse profileFromJson(const QByteArray &json)
 
 QString modbusAddressFault(const DeviceProfile &profile)
 {
-    if (!profile.address || (*profile.address >= kFirstModbusSlave &&
-                             *profile.address <= kLastModbusSlave))
+    if (!profile.address ||
+        (*profile.address >= kFirstModbusSlave && *profile.address <= kLastModbusSlave))
         return {};
     return keyFault(QStringLiteral("address"), rangeFault(kFirstModbusSlave, kLastModbusSlave));
 }

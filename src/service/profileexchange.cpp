@@ -246,11 +246,10 @@ QList<ProfileRow> ProfileExchange::rows() const
     QList<ProfileRow> rows = compareProfiles(m_wanted, m_device, m_refusals, m_written);
     // A refused write is shown as refused; one never acknowledged says so, whatever was read.
     for (ProfileRow &row : rows) {
-        const bool unwritten = std::any_of(m_unwritten.begin(), m_unwritten.end(),
-                                           [&](const QString &key) {
-                                               return row.key == key ||
-                                                      row.key.startsWith(key + u'.');
-                                           });
+        const bool unwritten =
+            std::any_of(m_unwritten.begin(), m_unwritten.end(), [&](const QString &key) {
+                return row.key == key || row.key.startsWith(key + u'.');
+            });
         if (unwritten && !row.state.startsWith(QLatin1String("refused")))
             row.state = QStringLiteral("not written");
     }

@@ -278,8 +278,7 @@ void TestCli::pollGoesOnThroughFailures()
     faults.drop = 0.2;
     faults.corrupt = 0.2;
     m_sim->setFaults(faults, 7);
-    const Run result =
-        run({"poll", "--interval", "10", "--count", "12", "--failures-as-rows"});
+    const Run result = run({"poll", "--interval", "10", "--count", "12", "--failures-as-rows"});
     QCOMPARE(result.exitCode, 0);
     const QStringList rows = result.out.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(rows.first(), QStringLiteral("time,param,value,unit,failure"));
@@ -325,8 +324,8 @@ void TestCli::modbusRefusesAddressesOfNoOneUnit_data()
     QTest::newRow("profile's 999")
         << modbus + QStringList{"12", "write-all", "--with-address", "%ADDRESS999%"} << 2
         << "«address»";
-    QTest::newRow("native 268 is an address") << QStringList{"--address", "268", "read-all"} << 3
-                                              << "Прибор не отвечает";
+    QTest::newRow("native 268 is an address")
+        << QStringList{"--address", "268", "read-all"} << 3 << "Прибор не отвечает";
 }
 
 void TestCli::modbusRefusesAddressesOfNoOneUnit()
@@ -350,11 +349,16 @@ void TestCli::profileFilesAreReadBounded_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("why");
-    QTest::newRow("a device") << "/dev/zero" << "не является обычным файлом";
-    QTest::newRow("a pipe") << "%FIFO%" << "не является обычным файлом";
-    QTest::newRow("over a mebibyte") << "%BIG%" << "файл больше 1048576 байт";
-    QTest::newRow("not JSON") << "%BROKEN%" << "строка не закрыта кавычкой";
-    QTest::newRow("missing") << "%MISSING%" << "файл не найден";
+    QTest::newRow("a device") << "/dev/zero"
+                              << "не является обычным файлом";
+    QTest::newRow("a pipe") << "%FIFO%"
+                            << "не является обычным файлом";
+    QTest::newRow("over a mebibyte") << "%BIG%"
+                                     << "файл больше 1048576 байт";
+    QTest::newRow("not JSON") << "%BROKEN%"
+                              << "строка не закрыта кавычкой";
+    QTest::newRow("missing") << "%MISSING%"
+                             << "файл не найден";
 }
 
 void TestCli::profileFilesAreReadBounded()
