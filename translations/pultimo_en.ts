@@ -674,6 +674,10 @@
         <source>Порт %1 снова открыт</source>
         <translation>Port %1 is open again</translation>
     </message>
+    <message>
+        <source>Система не смогла очистить очереди порта %1: %2</source>
+        <translation>The system could not purge the queues of port %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>ProfileDialog</name>

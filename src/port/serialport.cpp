@@ -131,7 +131,8 @@ void SerialPort::ClearBuffer(bool input, bool output)
     if (output)
         directions |= QSerialPort::Output;
     if (directions && !m_port->clear(directions))
-        throw PortError(PortTexts::purgeFailed());
+        throw PortError(PortTexts::purgeFailed() + QLatin1Char('\n') +
+                        PortTexts::purgeHint().arg(m_portName, m_port->errorString()));
 }
 
 void SerialPort::Write(const uint8_t *data, int count)
