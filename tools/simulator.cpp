@@ -514,6 +514,12 @@ void IndicatorSimulator::setSilent(bool silent)
     m_shared->silent = silent;
 }
 
+void IndicatorSimulator::putOnLine(const QByteArray &bytes)
+{
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->pty.write(bytes);
+}
+
 void IndicatorSimulator::setTrace(Trace trace)
 {
     QMutexLocker lock(&m_shared->mutex);

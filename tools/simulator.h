@@ -66,6 +66,9 @@ public:
     // so a run can be repeated.
     void setFaults(const Faults &faults, quint64 seed = 0);
     Faults faults() const;
+    // Bytes put on the line now, as noise or the late reply of an earlier exchange would be: the
+    // program finds them waiting when it opens the port or after its request.
+    void putOnLine(const QByteArray &bytes);
     // On a silent line the devices receive (and record) frames but neither execute nor answer.
     void setSilent(bool silent);
     void setTrace(Trace trace);

@@ -110,6 +110,58 @@
         <source>ожидается «%1»</source>
         <translation>expected &quot;%1&quot;</translation>
     </message>
+    <message>
+        <source>объект не закрыт фигурной скобкой</source>
+        <translation>an object is not closed with a brace</translation>
+    </message>
+    <message>
+        <source>после имени ключа нет двоеточия</source>
+        <translation>no colon after a key name</translation>
+    </message>
+    <message>
+        <source>массив не закрыт квадратной скобкой</source>
+        <translation>an array is not closed with a bracket</translation>
+    </message>
+    <message>
+        <source>между значениями нет запятой</source>
+        <translation>no comma between values</translation>
+    </message>
+    <message>
+        <source>недопустимое значение</source>
+        <translation>invalid value</translation>
+    </message>
+    <message>
+        <source>данные оборвались на числе</source>
+        <translation>the data end in a number</translation>
+    </message>
+    <message>
+        <source>недопустимое число</source>
+        <translation>invalid number</translation>
+    </message>
+    <message>
+        <source>недопустимая escape-последовательность</source>
+        <translation>invalid escape sequence</translation>
+    </message>
+    <message>
+        <source>недопустимая последовательность UTF-8</source>
+        <translation>invalid UTF-8 sequence</translation>
+    </message>
+    <message>
+        <source>строка не закрыта кавычкой</source>
+        <translation>a string is not closed with a quote</translation>
+    </message>
+    <message>
+        <source>слишком глубокая вложенность</source>
+        <translation>nested too deep</translation>
+    </message>
+    <message>
+        <source>слишком большой документ</source>
+        <translation>document too large</translation>
+    </message>
+    <message>
+        <source>лишние символы после конца данных</source>
+        <translation>characters after the end of the data</translation>
+    </message>
 </context>
 <context>
     <name>ExchangeTexts</name>
@@ -164,6 +216,10 @@
     <message>
         <source>Сетевой адрес найденого прибора: %1    Протокол: %2</source>
         <translation>Address of the device found: %1    Protocol: %2</translation>
+    </message>
+    <message>
+        <source>Неверно указан адрес устройства</source>
+        <translation>Invalid device address</translation>
     </message>
 </context>
 <context>
@@ -618,6 +674,10 @@
         <source>Порт %1 снова открыт</source>
         <translation>Port %1 is open again</translation>
     </message>
+    <message>
+        <source>Система не смогла очистить очереди порта %1: %2</source>
+        <translation>The system could not purge the queues of port %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>ProfileDialog</name>
@@ -664,6 +724,33 @@
     <message>
         <source>Параметр %1: %2</source>
         <translation>Parameter %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileStorage</name>
+    <message>
+        <source>файл больше %1 байт</source>
+        <translation>file larger than %1 bytes</translation>
+    </message>
+    <message>
+        <source>файл не найден или недоступен</source>
+        <translation>file not found or not accessible</translation>
+    </message>
+    <message>
+        <source>не является обычным файлом</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>нет доступа к файлу (%1)</source>
+        <translation>no access to the file (%1)</translation>
+    </message>
+    <message>
+        <source>ошибка чтения файла (%1)</source>
+        <translation>error reading the file (%1)</translation>
+    </message>
+    <message>
+        <source>ошибка записи файла (%1)</source>
+        <translation>error writing the file (%1)</translation>
     </message>
 </context>
 <context>
@@ -874,10 +961,6 @@
     <message>
         <source>Сменить протокол в приборе на Korsalin</source>
         <translation>Switch the device to Korsalin</translation>
-    </message>
-    <message>
-        <source>Неверно указан адрес устройства</source>
-        <translation>Invalid device address</translation>
     </message>
     <message>
         <source>Поиск приборов на линии...</source>

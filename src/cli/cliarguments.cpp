@@ -1,6 +1,7 @@
 #include "cliarguments.h"
 
 #include "appconfig.h"
+#include "modbus.h"
 
 #include <QCommandLineParser>
 
@@ -10,7 +11,6 @@ namespace {
 
 using Command = CliRequest::Command;
 
-constexpr int kHighestSlave = 247;
 constexpr int kHighestAddress = 65000;
 
 const std::array<std::pair<const char *, Command>, 7> kCommands = {{
@@ -62,7 +62,7 @@ public:
             QStringLiteral("Поиск, профили и опрос цифровых щитовых индикаторов на линии RS-485."));
         m_parser.addOptions({m_help, m_version, m_port, m_baud, m_protocol, m_address, m_bauds,
                              m_protocols, m_addresses, m_timeout, m_output, m_withIdentity,
-                             m_withAddress, m_params, m_interval, m_count});
+                             m_withAddress, m_params, m_interval, m_count, m_failuresAsRows});
         m_parser.addPositionalArgument(
             QStringLiteral("command"),
             QStringLiteral("find | scan | read-all | write-all FILE | diff FILE | poll | switch"));
@@ -123,6 +123,7 @@ private:
             {&m_params, {Command::Poll}},
             {&m_interval, {Command::Poll}},
             {&m_count, {Command::Poll}},
+            {&m_failuresAsRows, {Command::Poll}},
         };
         for (const auto &[option, commands] : owners) {
             if (m_parser.isSet(*option) && !commands.contains(command))
@@ -140,9 +141,12 @@ private:
             line.baud = integerIn(m_parser.value(m_baud), 1, 4000000, QStringLiteral("baud"));
         if (m_parser.isSet(m_protocol))
             line.protocol = protocolCode(m_parser.value(m_protocol), QStringLiteral("protocol"));
+        // Over Modbus the address is the slave: 0 would be a broadcast, and the low byte of a
+        // larger number another unit.
+        const int highest = line.protocol == kProtocolModbus ? kLastModbusSlave : kHighestAddress;
         if (m_parser.isSet(m_address))
-            line.address = uint16_t(integerIn(m_parser.value(m_address), 1, kHighestAddress,
-                                              QStringLiteral("address")));
+            line.address = uint16_t(
+                integerIn(m_parser.value(m_address), 1, highest, QStringLiteral("address")));
         return line;
     }
 
@@ -150,6 +154,7 @@ private:
     {
         request.withIdentity = m_parser.isSet(m_withIdentity);
         request.withAddress = m_parser.isSet(m_withAddress);
+        request.failuresAsRows = m_parser.isSet(m_failuresAsRows);
         request.file = m_parser.isSet(m_output) ? m_parser.value(m_output) : request.file;
         scanPlan(request.scan);
         if (m_parser.isSet(m_params)) {
@@ -181,8 +186,8 @@ private:
         if (m_parser.isSet(m_addresses)) {
             const QStringList range = m_parser.value(m_addresses).split(u'-');
             const QString option = QStringLiteral("addresses");
-            plan.firstAddress = integerIn(range.first(), 1, kHighestSlave, option);
-            plan.lastAddress = integerIn(range.last(), plan.firstAddress, kHighestSlave, option);
+            plan.firstAddress = integerIn(range.first(), 1, kLastModbusSlave, option);
+            plan.lastAddress = integerIn(range.last(), plan.firstAddress, kLastModbusSlave, option);
         }
         if (m_parser.isSet(m_timeout))
             plan.marginMs =
@@ -237,6 +242,9 @@ private:
     QCommandLineOption m_count{QStringLiteral("count"),
                                QStringLiteral("poll: число показаний (по умолчанию без конца)."),
                                QStringLiteral("N")};
+    QCommandLineOption m_failuresAsRows{
+        QStringLiteral("failures-as-rows"),
+        QStringLiteral("poll: также строка на каждое неудачное чтение (столбец failure).")};
 };
 
 } // namespace

@@ -22,6 +22,7 @@ struct CliRequest
     std::array<bool, 3> params{true, true, true};
     int intervalMs = 500;
     int count = 0; // 0: until interrupted
+    bool failuresAsRows = false;
 };
 
 struct CliParse

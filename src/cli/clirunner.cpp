@@ -1,19 +1,12 @@
 #include "clirunner.h"
 
 #include "exchangetexts.h"
+#include "profilestorage.h"
 #include "readingscsv.h"
-#include "windowtexts.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QFile>
-
-#include <cstdio>
 
 namespace {
-
-// Polling goes on through single misses, as in the window, but not against a silent line.
-constexpr int kMissesBeforeGivingUp = 3;
 
 QString protocolName(uint8_t protocol)
 {
@@ -25,39 +18,35 @@ QString optionalNumber(const std::optional<int> &value)
     return value ? QString::number(*value) : QStringLiteral("-");
 }
 
+QString outputFailure(const QFileDevice &device)
+{
+    return QStringLiteral("Стандартный вывод: ошибка записи (%1)").arg(device.errorString());
+}
+
 } // namespace
 
 CliRunner::CliRunner(const CliRequest &request, QObject *parent)
     : QObject(parent)
     , m_request(request)
     , m_session(request.line)
-    , m_out(stdout)
-{}
+{
+    m_stdout.open(stdout, QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
+    m_out.setDevice(&m_stdout);
+}
 
 CliRunner::~CliRunner() = default;
 
 void CliRunner::start()
 {
-    if (m_request.command == CliRequest::Command::WriteAll ||
-        m_request.command == CliRequest::Command::Diff) {
-        QFile file(m_request.file);
-        if (!file.open(QIODevice::ReadOnly)) {
-            // Nothing is sent before the profile is known to be sound.
-            fail(QStringLiteral("%1: %2").arg(m_request.file, file.errorString()),
-                 ExitCode::kUsage);
-            return;
-        }
-        const ProfileParse parse = profileFromJson(file.readAll());
-        if (!parse.profile) {
-            fail(QStringLiteral("%1: %2").arg(m_request.file, parse.error), ExitCode::kUsage);
-            return;
-        }
-        m_wanted = scoped(*parse.profile, {m_request.withIdentity, m_request.withAddress});
-    }
+    const bool usesProfile = m_request.command == CliRequest::Command::WriteAll ||
+                             m_request.command == CliRequest::Command::Diff;
+    // Nothing is sent before the profile is known to be sound.
+    if (usesProfile && !loadProfile())
+        return;
     try {
         m_session.open();
     } catch (const PortError &error) {
-        fail(error.text(), ExitCode::kPortFailed);
+        failOnLine(error.text(), ExitCode::kPortFailed);
         return;
     }
     switch (m_request.command) {
@@ -87,6 +76,35 @@ void CliRunner::start()
     }
 }
 
+void CliRunner::interrupt(int signalNumber)
+{
+    if (m_poll) {
+        m_poll->stop();
+    } else if (m_profiles && m_request.command == CliRequest::Command::WriteAll) {
+        m_interrupted = true;
+        m_profiles->stop(); // finishProfileCompare reports what was not written
+    } else {
+        finish(ExitCode::kSignalBase + signalNumber);
+    }
+}
+
+bool CliRunner::loadProfile()
+{
+    const ProfileParse parse = readProfileFile(m_request.file);
+    if (!parse.profile) {
+        fail(parse.error, ExitCode::kUsage);
+        return false;
+    }
+    m_wanted = scoped(*parse.profile, {m_request.withIdentity, m_request.withAddress});
+    const QString addressFault =
+        m_request.line.protocol == kProtocolModbus ? modbusAddressFault(m_wanted) : QString();
+    if (!addressFault.isEmpty()) {
+        fail(QStringLiteral("%1: %2").arg(m_request.file, addressFault), ExitCode::kUsage);
+        return false;
+    }
+    return true;
+}
+
 void CliRunner::runOne(RequestSequence::Step step)
 {
     m_sequence = std::make_unique<RequestSequence>(m_session);
@@ -100,14 +118,14 @@ void CliRunner::find()
             [this](const StepResult &result) {
                 const std::optional<int> address = m_session.views().values.foundAddress;
                 if (!result.ok() || !address) {
-                    fail(result.ok() ? ExchangeTexts::noReply() : result.failure,
-                         ExitCode::kNoAnswer);
+                    failOnLine(result.ok() ? ExchangeTexts::noReply() : result.failure,
+                               ExitCode::kNoAnswer);
                     return;
                 }
-                m_out << QStringLiteral("address=%1 protocol=%2\n")
-                             .arg(*address)
-                             .arg(protocolName(m_session.data().ProtocolMode));
-                finish(ExitCode::kDone);
+                if (print(QStringLiteral("address=%1 protocol=%2\n")
+                              .arg(*address)
+                              .arg(protocolName(m_session.data().ProtocolMode))))
+                    finish(ExitCode::kDone);
             }});
 }
 
@@ -115,51 +133,43 @@ void CliRunner::switchProtocol()
 {
     runOne({[this] {
                 if (!m_session.engine().switchDeviceProtocol())
-                    m_session.views().ShowStatus(WindowTexts::badSwitchAddress());
+                    m_session.views().ShowStatus(ExchangeTexts::badAddress());
             },
             [this](const StepResult &result) {
                 if (!result.ok()) {
-                    fail(result.failure, ExitCode::kNoAnswer);
+                    failOnLine(result.failure, ExitCode::kNoAnswer);
                     return;
                 }
-                m_out << QStringLiteral("protocol=%1\n")
-                             .arg(protocolName(m_session.data().ProtocolMode));
-                finish(ExitCode::kDone);
+                if (print(QStringLiteral("protocol=%1\n")
+                              .arg(protocolName(m_session.data().ProtocolMode))))
+                    finish(ExitCode::kDone);
             }});
 }
 
 void CliRunner::poll()
 {
-    RecordingViews &views = m_session.views();
-    views.interval = m_request.intervalMs;
-    views.onUnit = [this](int param, const QString &unit) { m_units[param - 1] = unit; };
-    views.onReading = [this](int param, double value) {
-        // With its offset from UTC, so that the log reads the same anywhere.
-        const QDateTime local = QDateTime::currentDateTime();
-        const QDateTime now = local.toOffsetFromUtc(local.offsetFromUtc());
-        m_out << ReadingsCsv::row(now, param, value, m_units[param - 1]) << '\n';
-        m_out.flush();
-        if (++m_readings == m_request.count) {
-            m_session.engine().stopReadings();
+    const bool failureRows = m_request.failuresAsRows;
+    m_poll = std::make_unique<CliPoll>(m_session);
+    connect(
+        m_poll.get(), &CliPoll::reading, this,
+        [this, failureRows](const QDateTime &time, int param, double value, const QString &unit) {
+            print((failureRows ? ReadingsCsv::rowWithoutFailure(time, param, value, unit)
+                               : ReadingsCsv::row(time, param, value, unit)) +
+                  u'\n');
+        });
+    connect(m_poll.get(), &CliPoll::failed, this, [this, failureRows](const CliPoll::Failure &f) {
+        QTextStream(stderr) << m_request.line.portName << ": " << f.text << '\n';
+        if (failureRows)
+            print(ReadingsCsv::failureRow(f.time, f.param, f.text) + u'\n');
+    });
+    connect(m_poll.get(), &CliPoll::ended, this, [this](const QString &error) {
+        if (error.isEmpty())
             finish(ExitCode::kDone);
-        }
-    };
-    // An error box ends the readings cycle: the device refused a parameter.
-    views.onError = [this](const QString &text) {
-        if (m_session.data().exchangeState == ExchangeState::Idle)
-            fail(text, ExitCode::kNoAnswer);
-    };
-    connect(&m_session.engine(), &ExchangeEngine::transactionHandled, this,
-            [this](const TraceRecord &record) {
-                m_failuresInRow = record.failed() ? m_failuresInRow + 1 : 0;
-                if (m_failuresInRow >= kMissesBeforeGivingUp) {
-                    m_session.engine().stopReadings();
-                    fail(m_session.views().lastStatus, ExitCode::kNoAnswer);
-                }
-            });
-    m_out << ReadingsCsv::header() << '\n';
-    m_out.flush();
-    m_session.engine().guarded([this] { m_session.engine().startReadings(m_request.params); });
+        else
+            failOnLine(error, ExitCode::kNoAnswer);
+    });
+    if (print((failureRows ? ReadingsCsv::headerWithFailures() : ReadingsCsv::header()) + u'\n'))
+        m_poll->start({m_request.params, m_request.intervalMs, m_request.count});
 }
 
 void CliRunner::scan()
@@ -167,18 +177,18 @@ void CliRunner::scan()
     m_scanner = std::make_unique<LineScanner>(m_session);
     connect(m_scanner.get(), &LineScanner::found, this, [this](const FoundDevice &device) {
         ++m_found;
-        m_out << QStringLiteral("baud=%1 protocol=%2 address=%3 serial=%4 year=%5\n")
-                     .arg(device.baud)
-                     .arg(protocolName(device.protocol))
-                     .arg(device.address)
-                     .arg(optionalNumber(device.serial), optionalNumber(device.year));
-        m_out.flush();
+        if (!print(QStringLiteral("baud=%1 protocol=%2 address=%3 serial=%4 year=%5\n")
+                       .arg(device.baud)
+                       .arg(protocolName(device.protocol))
+                       .arg(device.address)
+                       .arg(optionalNumber(device.serial), optionalNumber(device.year))))
+            m_scanner->stop();
     });
     connect(m_scanner.get(), &LineScanner::finished, this, [this] {
         if (!m_scanner->error().isEmpty())
-            fail(m_scanner->error(), ExitCode::kPortFailed);
+            failOnLine(m_scanner->error(), ExitCode::kPortFailed);
         else if (m_found == 0)
-            fail(ExchangeTexts::noReply(), ExitCode::kNoAnswer);
+            failOnLine(ExchangeTexts::noReply(), ExitCode::kNoAnswer);
         else
             finish(ExitCode::kDone);
     });
@@ -188,28 +198,27 @@ void CliRunner::scan()
 void CliRunner::readAll()
 {
     m_profiles = std::make_unique<ProfileExchange>(m_session);
-    connect(m_profiles.get(), &ProfileExchange::finished, this, [this] {
-        if (!m_profiles->answered()) {
-            fail(m_profiles->error(), ExitCode::kNoAnswer);
-            return;
-        }
-        const QByteArray json = profileToJson(m_profiles->device());
-        if (m_request.file.isEmpty()) {
-            m_out << QString::fromUtf8(json);
-        } else {
-            QFile file(m_request.file);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-                file.write(json) != json.size()) {
-                fail(QStringLiteral("%1: %2").arg(m_request.file, file.errorString()),
-                     ExitCode::kUsage);
-                return;
-            }
-        }
-        for (auto it = m_profiles->refusals().begin(); it != m_profiles->refusals().end(); ++it)
-            fail(QStringLiteral("%1: %2").arg(it.key(), it.value()), ExitCode::kNoAnswer);
-        finish(ExitCode::kDone);
-    });
+    connect(m_profiles.get(), &ProfileExchange::finished, this, &CliRunner::finishReadAll);
     m_profiles->readAll();
+}
+
+void CliRunner::finishReadAll()
+{
+    if (!m_profiles->answered()) {
+        failOnLine(m_profiles->error(), ExitCode::kNoAnswer);
+        return;
+    }
+    if (m_request.file.isEmpty()) {
+        if (!print(QString::fromUtf8(profileToJson(m_profiles->device()))))
+            return;
+    } else if (const auto error = writeProfileFile(m_request.file, m_profiles->device())) {
+        fail(*error, ExitCode::kOutputFailed);
+        return;
+    }
+    const Refusals &refusals = m_profiles->refusals();
+    for (auto it = refusals.begin(); it != refusals.end(); ++it)
+        failOnLine(QStringLiteral("%1: %2").arg(it.key(), it.value()), ExitCode::kNoAnswer);
+    finish(ExitCode::kDone);
 }
 
 void CliRunner::compareOrWrite(bool writing)
@@ -225,14 +234,22 @@ void CliRunner::compareOrWrite(bool writing)
 void CliRunner::finishProfileCompare()
 {
     const QList<ProfileRow> rows = m_profiles->rows();
-    m_out << formatTable(rows);
-    m_out.flush();
+    if (!print(formatTable(rows)))
+        return;
+    const QStringList &unwritten = m_profiles->unwritten();
+    if (m_request.command == CliRequest::Command::WriteAll && !unwritten.isEmpty())
+        QTextStream(stderr) << QStringLiteral("Не записаны: %1\n").arg(unwritten.join(u", "));
     if (!m_profiles->answered()) {
-        fail(m_profiles->error(), ExitCode::kNoAnswer);
+        failOnLine(m_profiles->error(), ExitCode::kNoAnswer);
         return;
     }
     if (!m_profiles->refusals().isEmpty()) {
-        fail(m_profiles->refusals().begin().value(), ExitCode::kNoAnswer);
+        failOnLine(m_profiles->refusals().begin().value(), ExitCode::kNoAnswer);
+        return;
+    }
+    // Stopped by a signal: the read-backs, if not the writes, are unfinished.
+    if (m_interrupted) {
+        finish(ExitCode::kNoAnswer);
         return;
     }
     const bool differs =
@@ -240,10 +257,25 @@ void CliRunner::finishProfileCompare()
     finish(differs ? ExitCode::kDifferences : ExitCode::kDone);
 }
 
+bool CliRunner::print(const QString &text)
+{
+    m_out << text;
+    m_out.flush();
+    if (m_out.status() == QTextStream::Ok && m_stdout.error() == QFileDevice::NoError)
+        return true;
+    fail(outputFailure(m_stdout), ExitCode::kOutputFailed);
+    return false;
+}
+
 void CliRunner::fail(const QString &text, int code)
 {
-    QTextStream(stderr) << m_request.line.portName << ": " << text << '\n';
+    QTextStream(stderr) << text << '\n';
     finish(code);
+}
+
+void CliRunner::failOnLine(const QString &text, int code)
+{
+    fail(QStringLiteral("%1: %2").arg(m_request.line.portName, text), code);
 }
 
 void CliRunner::finish(int code)
@@ -251,7 +283,6 @@ void CliRunner::finish(int code)
     if (m_finished)
         return;
     m_finished = true;
-    m_out.flush();
     QMetaObject::invokeMethod(
         qApp, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
 }

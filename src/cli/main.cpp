@@ -1,6 +1,7 @@
 #include "appconfig.h"
 #include "cliarguments.h"
 #include "clirunner.h"
+#include "signalwatcher.h"
 #include "windowtexts.h"
 
 #include <QCoreApplication>
@@ -43,6 +44,8 @@ int main(int argc, char *argv[])
         break;
     }
     CliRunner runner(parse.request);
+    SignalWatcher signalWatcher;
+    QObject::connect(&signalWatcher, &SignalWatcher::interrupted, &runner, &CliRunner::interrupt);
     runner.start();
     return QCoreApplication::exec();
 }

@@ -156,6 +156,10 @@ void ExchangeEngine::sendQuery(TQuery &query)
     // Commands without a Modbus form are not sent in Modbus mode.
     if (query.LengthOut < 5 || (m_data.isModbus() && !hasModbusMapping(query.FName)))
         return;
+    if (m_data.isModbus() && !reachesOneModbusSlave(query.FName, query.Adr)) {
+        m_status.ShowStatus(ExchangeTexts::badAddress());
+        throw RequestRefused(ExchangeTexts::badAddress());
+    }
     buildRequest(query, m_data.requestBuffer, m_data.ProtocolMode);
     // Both directions in one call: one system call instead of two on every request.
     m_port.ClearBuffer(true, true);

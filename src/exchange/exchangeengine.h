@@ -12,11 +12,21 @@
 #include <QTimer>
 
 #include <functional>
+#include <stdexcept>
 
 class ReadingsView;
 class ReplyHandler;
 class StatusView;
 class SerialPort;
+
+// A request the engine would not put on the line, with the operator's text of why.
+class RequestRefused : public std::runtime_error
+{
+public:
+    explicit RequestRefused(const QString &text)
+        : std::runtime_error(text.toStdString())
+    {}
+};
 
 // One transaction at a time on the serial line: sends the current request, collects the reply,
 // detects the time-out and has the worker hand the reply (or its absence) on. It owns the exchange
@@ -78,6 +88,8 @@ public:
     void setReplyTimeout(int ms) { m_timerOut.setInterval(ms); }
 
     // Query's sending half: frames the request, purges the port, writes, arms the time-out.
+    // Over Modbus, a request whose address would reach no unit or all of them is refused: the
+    // status line says so and RequestRefused is raised, with nothing sent.
     void sendQuery(TQuery &query) override;
 
     // The lost port is open again: a readings cycle that its loss ended starts again.

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr uint16_t kHighestSwitchAddress = 65000;
-constexpr uint16_t kHighestModbusSlave = 247;
 
 // Puts the previous request address back when a one-off request has been sent (or has failed).
 class AddressOverride
@@ -191,7 +190,7 @@ bool ExchangeSteps::SwitchDeviceProtocol()
     query.SetName(TListComand::SetTypeProt);
     const uint16_t address = query.Adr;
     if (address == 0 || address > kHighestSwitchAddress ||
-        (address > kHighestModbusSlave && !m_data.isModbus()))
+        (address > kLastModbusSlave && !m_data.isModbus()))
         return false;
     const auto low = uint8_t(address & 0xFF);
     const auto high = uint8_t(address >> 8);

@@ -48,6 +48,10 @@ inline QString noModbusForm()
     return QCoreApplication::translate("ExchangeTexts",
                                        "Команда недоступна в протоколе ModBus RTU");
 }
+inline QString badAddress()
+{
+    return QCoreApplication::translate("ExchangeTexts", "Неверно указан адрес устройства");
+}
 inline QString shortReply()
 {
     return QCoreApplication::translate("ExchangeTexts", "Неполный ответ прибора");

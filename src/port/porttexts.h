@@ -32,6 +32,12 @@ inline QString purgeFailed()
 {
     return QCoreApplication::translate("PortTexts", "Ошибка функции PurgeComm");
 }
+// Under purgeFailed(), which names a Windows function. %1 the port's name, %2 the system's reason.
+inline QString purgeHint()
+{
+    return QCoreApplication::translate("PortTexts",
+                                       "Система не смогла очистить очереди порта %1: %2");
+}
 // Never raised: Qt sizes the system buffers itself.
 inline QString setupFailed()
 {

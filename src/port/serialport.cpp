@@ -11,16 +11,36 @@
 
 #include <algorithm>
 
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
+
 namespace {
 
 constexpr int kWriteMsPerByte = 100;
 constexpr int kWriteBaseMs = 1000;
+constexpr int kReadErrorsBeforeLoss = 3;
 
 // A vanished device shows up as one of these; on Linux a read error repeats without end while the
 // descriptor stays open, so either means the port is gone.
 bool meansPortLost(QSerialPort::SerialPortError error)
 {
     return error == QSerialPort::ReadError || error == QSerialPort::ResourceError;
+}
+
+// Whether the system says the device behind an open port has hung up. Elsewhere than on Unix
+// every read error is taken as a loss.
+bool deviceHungUp(const QSerialPort &port)
+{
+#ifdef Q_OS_UNIX
+    pollfd probe{port.handle(), POLLIN, 0};
+    if (::poll(&probe, 1, 0) < 0)
+        return true;
+    return (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+#else
+    Q_UNUSED(port);
+    return true;
+#endif
 }
 
 } // namespace
@@ -111,7 +131,8 @@ void SerialPort::ClearBuffer(bool input, bool output)
     if (output)
         directions |= QSerialPort::Output;
     if (directions && !m_port->clear(directions))
-        throw PortError(PortTexts::purgeFailed());
+        throw PortError(PortTexts::purgeFailed() + QLatin1Char('\n') +
+                        PortTexts::purgeHint().arg(m_portName, m_port->errorString()));
 }
 
 void SerialPort::Write(const uint8_t *data, int count)
@@ -169,6 +190,7 @@ void SerialPort::refuseWhileOpen() const
 
 void SerialPort::closePort()
 {
+    m_readErrorsWithoutData = 0;
     // Set first: closing a vanished device raises errors of its own, which must not count as a
     // loss.
     m_state = State::Closed;
@@ -183,6 +205,7 @@ void SerialPort::onReadyRead()
     const QByteArray bytes = m_port->readAll();
     if (bytes.isEmpty())
         return;
+    m_readErrorsWithoutData = 0;
     {
         QMutexLocker lock(&m_rxMutex);
         m_rx.append(bytes);
@@ -203,6 +226,13 @@ void SerialPort::onReadyRead()
     }
 }
 
+void SerialPort::resumeReading()
+{
+    // A read also restarts Qt's reading after an error.
+    if (m_state == State::Open)
+        onReadyRead();
+}
+
 void SerialPort::notifyReceived()
 {
     m_rxNotifyQueued = false;
@@ -215,6 +245,14 @@ void SerialPort::onLineFailed()
 {
     if (m_state != State::Open)
         return;
+    // Told of bytes that a purge took before they were read, Qt finds nothing and reports an
+    // error, then stops reading. The device is still there: read on. A device that fails
+    // without a hang-up gets a few chances, no more, so its errors cannot loop for ever.
+    if (!deviceHungUp(*m_port) && ++m_readErrorsWithoutData < kReadErrorsBeforeLoss) {
+        m_port->clearError();
+        QMetaObject::invokeMethod(this, &SerialPort::resumeReading, Qt::QueuedConnection);
+        return;
+    }
     // The error may come from inside QSerialPort's own read or write; closing it there is not
     // safe, so the close follows from the event loop and the repeats until then are ignored.
     m_state = State::Lost;

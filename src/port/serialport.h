@@ -72,6 +72,7 @@ private:
     void refuseWhileOpen() const;
     void closePort();
     void onReadyRead();
+    void resumeReading();
     void onLineFailed();
     void dropLostPort();
     void notifyReceived();
@@ -82,6 +83,7 @@ private:
     State m_state = State::Closed;
     bool m_rxNotifyQueued = false;
     bool m_writing = false;
+    int m_readErrorsWithoutData = 0;
 
     mutable QMutex m_rxMutex;
     QByteArray m_rx; // guarded by m_rxMutex

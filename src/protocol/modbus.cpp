@@ -120,6 +120,14 @@ MappedRequest mapRequest(TListComand command, const RequestMapper &m)
 
 } // namespace
 
+bool reachesOneModbusSlave(TListComand command, uint16_t address)
+{
+    if (command == TListComand::GetTypeProt || command == TListComand::SetTypeProt)
+        return true;
+    const int slave = address & 0xFF;
+    return slave >= kFirstModbusSlave && slave <= kLastModbusSlave;
+}
+
 bool hasModbusMapping(TListComand command)
 {
     using C = TListComand;

@@ -11,6 +11,14 @@ class TQuery;
 // commands have none).
 bool hasModbusMapping(TListComand command);
 
+// Unicast slave addresses: 0 is the broadcast every unit obeys, and 248 and above are reserved.
+inline constexpr uint16_t kFirstModbusSlave = 1;
+inline constexpr uint16_t kLastModbusSlave = 247;
+
+// Whether a request of `command` to `address` reaches exactly one unit over Modbus, where the
+// slave is the address's low byte. Discovery and the protocol switch go to their own slave.
+bool reachesOneModbusSlave(TListComand command, uint16_t address);
+
 // Rewrites the native request in `buffer` into its Modbus RTU request, in place, and sets the
 // query's LengthOut and LengthIn to the Modbus request and reply lengths. Commands without a
 // Modbus form leave the buffer and the query unchanged.

@@ -3,6 +3,7 @@
 #include "appconfig.h"
 #include "cp1251.h"
 #include "frames.h"
+#include "modbus.h"
 #include "units.h"
 
 #include <QCoreApplication>
@@ -47,6 +48,53 @@ QString speedKey(int index)
     return QStringLiteral("interface%1").arg(index + 1);
 }
 
+// Qt's parser speaks English; the operator reads why in the language of the other texts.
+QString jsonFault(QJsonParseError::ParseError error)
+{
+    switch (error) {
+    case QJsonParseError::UnterminatedObject:
+        return Texts::tr("объект не закрыт фигурной скобкой");
+    case QJsonParseError::MissingNameSeparator:
+        return Texts::tr("после имени ключа нет двоеточия");
+    case QJsonParseError::UnterminatedArray:
+        return Texts::tr("массив не закрыт квадратной скобкой");
+    case QJsonParseError::MissingValueSeparator:
+        return Texts::tr("между значениями нет запятой");
+    case QJsonParseError::IllegalValue:
+        return Texts::tr("недопустимое значение");
+    case QJsonParseError::TerminationByNumber:
+        return Texts::tr("данные оборвались на числе");
+    case QJsonParseError::IllegalNumber:
+        return Texts::tr("недопустимое число");
+    case QJsonParseError::IllegalEscapeSequence:
+        return Texts::tr("недопустимая escape-последовательность");
+    case QJsonParseError::IllegalUTF8String:
+        return Texts::tr("недопустимая последовательность UTF-8");
+    case QJsonParseError::UnterminatedString:
+        return Texts::tr("строка не закрыта кавычкой");
+    case QJsonParseError::DeepNesting:
+        return Texts::tr("слишком глубокая вложенность");
+    case QJsonParseError::DocumentTooLarge:
+        return Texts::tr("слишком большой документ");
+    case QJsonParseError::GarbageAtEnd:
+        return Texts::tr("лишние символы после конца данных");
+    case QJsonParseError::MissingObject:
+    case QJsonParseError::NoError:
+        break;
+    }
+    return Texts::tr("ожидается объект JSON");
+}
+
+QString keyFault(const QString &path, const QString &why)
+{
+    return Texts::tr("Ключ «%1»: %2").arg(path, why);
+}
+
+QString rangeFault(int low, int high)
+{
+    return Texts::tr("ожидается целое число от %1 до %2").arg(low).arg(high);
+}
+
 // Reads one JSON object, key by key; the first fault found is kept, naming the key's full path.
 class ObjectReader
 {
@@ -66,7 +114,7 @@ public:
         const double value = m_object.value(key).toDouble(std::nan(""));
         if (!m_object.value(key).isDouble() || value != std::floor(value) || value < low ||
             value > high) {
-            fail(key, Texts::tr("ожидается целое число от %1 до %2").arg(low).arg(high));
+            fail(key, rangeFault(low, high));
             return std::nullopt;
         }
         return int(value);
@@ -88,7 +136,7 @@ public:
     void fail(const QString &key, const QString &why)
     {
         if (m_error.isEmpty())
-            m_error = Texts::tr("Ключ «%1»: %2").arg(path(key), why);
+            m_error = keyFault(path(key), why);
     }
 
     // Every key must be one the format knows: a misspelt key would otherwise be silently ignored.
@@ -243,12 +291,9 @@ ProfileParse profileFromJson(const QByteArray &json)
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (!document.isObject()) {
-        const QString why = parseError.error == QJsonParseError::NoError
-                                ? Texts::tr("ожидается объект JSON")
-                                : parseError.errorString();
-        return {
-            std::nullopt,
-            Texts::tr("Файл профиля не читается (позиция %1): %2").arg(parseError.offset).arg(why)};
+        return {std::nullopt, Texts::tr("Файл профиля не читается (позиция %1): %2")
+                                  .arg(parseError.offset)
+                                  .arg(jsonFault(parseError.error))};
     }
     QString error;
     DeviceProfile profile;
@@ -281,6 +326,14 @@ ProfileParse profileFromJson(const QByteArray &json)
     if (!error.isEmpty())
         return {std::nullopt, error};
     return {profile, {}};
+}
+
+QString modbusAddressFault(const DeviceProfile &profile)
+{
+    if (!profile.address ||
+        (*profile.address >= kFirstModbusSlave && *profile.address <= kLastModbusSlave))
+        return {};
+    return keyFault(QStringLiteral("address"), rangeFault(kFirstModbusSlave, kLastModbusSlave));
 }
 
 DeviceProfile scoped(const DeviceProfile &profile, ProfileScope scope)

@@ -40,6 +40,10 @@ struct ProfileParse
 };
 ProfileParse profileFromJson(const QByteArray &json);
 
+// Over Modbus the address is a slave number: the key's fault when the profile's lies outside the
+// unicast range (it would reach every unit, or none); empty when it does not.
+QString modbusAddressFault(const DeviceProfile &profile);
+
 // What a write or a comparison takes from a profile: the identity and the network address only
 // when asked for, so that a configuration copied to the next unit keeps that unit's own.
 struct ProfileScope

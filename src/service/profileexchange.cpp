@@ -157,6 +157,7 @@ void ProfileExchange::begin(const DeviceProfile &wanted, bool writing)
     m_device = {};
     m_refusals.clear();
     m_error.clear();
+    m_unwritten.clear();
     m_written = writing;
 }
 
@@ -197,6 +198,7 @@ void ProfileExchange::write(const DeviceProfile &wanted)
     for (const Access &access : accesses()) {
         if (!access.present(wanted))
             continue;
+        m_unwritten << access.key;
         addWrite(access);
         if (access.take)
             addRead(access);
@@ -218,8 +220,11 @@ void ProfileExchange::addWrite(const Access &access)
 {
     m_sequence.add({[this, &access] { access.write(m_session, m_wanted); },
                     [this, &access](const StepResult &result) {
+                        if (!take(access.key, result) || !result.ok())
+                            return;
+                        m_unwritten.removeOne(access.key);
                         // From now on the device answers at its new address.
-                        if (take(access.key, result) && result.ok() && access.key == "address")
+                        if (access.key == "address")
                             m_session.data().CurrentQuery.Adr = uint16_t(*m_wanted.address);
                     }});
 }
@@ -238,5 +243,15 @@ bool ProfileExchange::take(const QString &key, const StepResult &result)
 
 QList<ProfileRow> ProfileExchange::rows() const
 {
-    return compareProfiles(m_wanted, m_device, m_refusals, m_written);
+    QList<ProfileRow> rows = compareProfiles(m_wanted, m_device, m_refusals, m_written);
+    // A refused write is shown as refused; one never acknowledged says so, whatever was read.
+    for (ProfileRow &row : rows) {
+        const bool unwritten =
+            std::any_of(m_unwritten.begin(), m_unwritten.end(), [&](const QString &key) {
+                return row.key == key || row.key.startsWith(key + u'.');
+            });
+        if (unwritten && !row.state.startsWith(QLatin1String("refused")))
+            row.state = QStringLiteral("not written");
+    }
+    return rows;
 }

@@ -22,10 +22,15 @@ public:
     void compare(const DeviceProfile &wanted);
     // Writes every setting `wanted` holds, each followed by its read-back.
     void write(const DeviceProfile &wanted);
+    // Sends nothing more; `finished` follows once the request on the line has ended.
+    void stop() { m_sequence.stop(); }
 
     const DeviceProfile &device() const { return m_device; }
     // After compare or write: every setting of the profile against the device.
     QList<ProfileRow> rows() const;
+    // After write: the keys of the settings whose write the device did not acknowledge (it was
+    // never sent, or went unanswered), in write order.
+    const QStringList &unwritten() const { return m_unwritten; }
     // False when the device fell silent (or the port failed) and the operation stopped.
     bool answered() const { return m_error.isEmpty(); }
     QString error() const { return m_error; }
@@ -50,5 +55,6 @@ private:
     DeviceProfile m_device;
     Refusals m_refusals;
     QString m_error;
+    QStringList m_unwritten;
     bool m_written = false;
 };

@@ -27,4 +27,22 @@ QString row(const QDateTime &time, int param, double value, const QString &unit)
         .arg(csvField(unit));
 }
 
+QString headerWithFailures()
+{
+    return header() + QStringLiteral(",failure");
+}
+
+QString rowWithoutFailure(const QDateTime &time, int param, double value, const QString &unit)
+{
+    return row(time, param, value, unit) + u',';
+}
+
+QString failureRow(const QDateTime &time, int param, const QString &reason)
+{
+    return QStringLiteral("%1,%2,,,%3")
+        .arg(time.toString(Qt::ISODateWithMs))
+        .arg(param)
+        .arg(csvField(reason));
+}
+
 } // namespace ReadingsCsv

@@ -13,4 +13,10 @@ namespace ReadingsCsv {
 QString header();
 QString row(const QDateTime &time, int param, double value, const QString &unit);
 
+// A log that also records failed readings has a fifth field, "failure": empty on a reading's row;
+// on a failure's row the reason, with value and unit empty.
+QString headerWithFailures();
+QString rowWithoutFailure(const QDateTime &time, int param, double value, const QString &unit);
+QString failureRow(const QDateTime &time, int param, const QString &reason);
+
 } // namespace ReadingsCsv

@@ -9,6 +9,7 @@ RequestSequence::RequestSequence(LineSession &session, QObject *parent)
 {
     connect(&session.engine(), &ExchangeEngine::transactionHandled, this,
             &RequestSequence::onRecorded);
+    connect(&session.port(), &SerialPort::portLost, this, &RequestSequence::onPortLost);
 }
 
 void RequestSequence::add(Step step)
@@ -53,6 +54,9 @@ void RequestSequence::sendNext()
     views.lastStatus.clear();
     try {
         m_current.send();
+    } catch (const RequestRefused &refusal) {
+        complete({LineOutcome::Good, QString::fromUtf8(refusal.what()), false});
+        return;
     } catch (const std::exception &error) {
         // The port failed: nothing more can be sent.
         m_steps.clear();
@@ -75,6 +79,16 @@ void RequestSequence::onRecorded(const TraceRecord &record)
         return;
     m_onLine = false;
     complete({record.outcome, failureText(record), false});
+}
+
+void RequestSequence::onPortLost(const QString &text)
+{
+    // The request on the line will never be answered, and nothing more can be sent.
+    m_steps.clear();
+    if (!m_onLine)
+        return;
+    m_onLine = false;
+    complete({LineOutcome::NoReply, text, true});
 }
 
 void RequestSequence::complete(const StepResult &result)

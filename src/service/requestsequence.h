@@ -57,6 +57,7 @@ signals:
 private:
     void sendNext();
     void onRecorded(const TraceRecord &record);
+    void onPortLost(const QString &text);
     void complete(const StepResult &result);
     QString failureText(const TraceRecord &record) const;
 

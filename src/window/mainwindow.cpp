@@ -3,6 +3,7 @@
 #include "ui_mainwindow.h"
 
 #include "exchangeengine.h"
+#include "exchangetexts.h"
 #include "linelender.h"
 #include "linemonitor.h"
 #include "monitortexts.h"
@@ -372,8 +373,8 @@ void Tz::BitBtn23Click()
     m_engine->operatorRequest([this] {
         if (m_engine->switchDeviceProtocol())
             return;
-        ShowStatus(WindowTexts::badSwitchAddress());
-        ShowError(WindowTexts::badSwitchAddress());
+        ShowStatus(ExchangeTexts::badAddress());
+        ShowError(ExchangeTexts::badAddress());
     });
 }
 

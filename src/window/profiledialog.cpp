@@ -2,10 +2,10 @@
 
 #include "exchangeview.h"
 #include "linelender.h"
+#include "profilestorage.h"
 #include "windowtexts.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -127,15 +127,10 @@ void ProfileDialog::loadIntoDevice(LineLender &lender, QWidget *parent)
                                                       WindowTexts::profileFilter());
     if (name.isEmpty())
         return;
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        lender.status().ShowError(QStringLiteral("%1: %2").arg(name, file.errorString()));
-        return;
-    }
     // Nothing goes to the device before the whole profile is known to be sound.
-    const ProfileParse parse = profileFromJson(file.readAll());
+    const ProfileParse parse = readProfileFile(name);
     if (!parse.profile) {
-        lender.status().ShowError(QStringLiteral("%1: %2").arg(name, parse.error));
+        lender.status().ShowError(parse.error);
         return;
     }
     lender.lend([&](LineSession &session) {
@@ -213,10 +208,8 @@ void ProfileDialog::endSave(const QString &file)
         end(m_exchange.error());
         return;
     }
-    QFile out(file);
-    const QByteArray json = profileToJson(device);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(json) != json.size()) {
-        end(QStringLiteral("%1: %2").arg(file, out.errorString()));
+    if (const auto error = writeProfileFile(file, device)) {
+        end(*error);
         return;
     }
     QStringList state = {WindowTexts::profileSaved().arg(file)};

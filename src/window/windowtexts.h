@@ -90,10 +90,6 @@ inline QString switchToNativeHint()
 {
     return QCoreApplication::translate("WindowTexts", "Сменить протокол в приборе на Korsalin");
 }
-inline QString badSwitchAddress()
-{
-    return QCoreApplication::translate("WindowTexts", "Неверно указан адрес устройства");
-}
 
 // Line scan.
 inline QString scanAction()

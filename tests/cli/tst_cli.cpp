@@ -1,8 +1,13 @@
 #include "simulator.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -11,9 +16,22 @@ struct Run
     int exitCode = -1;
     QString out;
     QString err;
+    qint64 elapsedMs = 0;
+    bool finished = false;
 };
 
+// What the line does wrong in a row of the fault table.
+enum class LineFault { Drop, Corrupt, SplitWithExtra, Silent, StrayBytes };
+
+const QByteArray kProfile = R"({"format": "pultimo-485 device profile", "version": 1,
+                                "brightness": 1, "setpoint1": 90})";
+
+// Every run of the fault table ends well within this, whatever the line does.
+constexpr int kBoundMs = 20000;
+
 } // namespace
+
+Q_DECLARE_METATYPE(LineFault)
 
 // pultimo-cli as a separate process on the simulated line: its output and exit codes.
 class TestCli : public QObject
@@ -31,10 +49,25 @@ private slots:
     void invalidProfileWritesNothing();
     void pollsReadingsAsCsv();
     void switchesTheProtocol();
+    void everyCommandEndsWhateverTheLineDoes_data();
+    void everyCommandEndsWhateverTheLineDoes();
+    void pollGoesOnThroughFailures();
+    void pollEndsWhenThePortIsLost();
+    void modbusRefusesAddressesOfNoOneUnit_data();
+    void modbusRefusesAddressesOfNoOneUnit();
+    void profileFilesAreReadBounded_data();
+    void profileFilesAreReadBounded();
+    void failedOutputIsAnError_data();
+    void failedOutputIsAnError();
+    void interruptedWriteAllSaysWhatItDidNotWrite();
+    void signalEndsAPollInOrder();
 
 private:
-    // Runs the program with the line's port in front of `arguments`.
-    Run run(const QStringList &arguments, bool withPort = true);
+    // Runs the program with the line's port in front of `arguments`. `signalAfterMs`: SIGINT
+    // that long after the start (0: none).
+    Run run(const QStringList &arguments, bool withPort = true, const QString &outputFile = {},
+            int signalAfterMs = 0);
+    QString writeFile(const QString &name, const QByteArray &bytes) const;
     QString file(const QString &name) const { return m_home.filePath(name); }
 
     QTemporaryDir m_home;
@@ -44,7 +77,9 @@ private:
 void TestCli::init()
 {
     m_sim = std::make_unique<IndicatorSimulator>();
-    QVERIFY(m_sim->start());
+    // A name of its own: Qt locks a port by its name, and pseudo-terminal numbers are reused by
+    // other test processes.
+    QVERIFY(m_sim->start(file("ttyLine")));
 }
 
 void TestCli::cleanup()
@@ -52,19 +87,39 @@ void TestCli::cleanup()
     m_sim.reset();
 }
 
-Run TestCli::run(const QStringList &arguments, bool withPort)
+Run TestCli::run(const QStringList &arguments, bool withPort, const QString &outputFile,
+                 int signalAfterMs)
 {
     QProcess process;
     // The user's own setup.cfg stays out of the test.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", m_home.path());
     process.setProcessEnvironment(environment);
+    if (!outputFile.isEmpty())
+        process.setStandardOutputFile(outputFile);
     const QStringList line = {"--port", m_sim->portPath(), "--baud", "9600", "--protocol", "ks"};
+    QElapsedTimer clock;
+    clock.start();
     process.start(PULTIMO_CLI_PATH, (withPort ? line : QStringList{}) + arguments);
-    if (!process.waitForFinished(60000))
+    if (signalAfterMs > 0 && !process.waitForFinished(signalAfterMs))
+        ::kill(pid_t(process.processId()), SIGINT);
+    Run result;
+    result.finished = process.waitForFinished(60000);
+    result.elapsedMs = clock.elapsed();
+    if (!result.finished)
         process.kill();
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    result.exitCode = process.exitCode();
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+QString TestCli::writeFile(const QString &name, const QByteArray &bytes) const
+{
+    QFile out(file(name));
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        return {};
+    return out.fileName();
 }
 
 void TestCli::exitCodes_data()
@@ -159,6 +214,222 @@ void TestCli::switchesTheProtocol()
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.out, QStringLiteral("protocol=mb\n"));
     QTRY_COMPARE(m_sim->state().protocol, kProtocolModbus);
+}
+
+void TestCli::everyCommandEndsWhateverTheLineDoes_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<LineFault>("fault");
+    QTest::addColumn<QList<int>>("exitCodes");
+    const QList<std::pair<const char *, QStringList>> commands = {
+        {"find", {"find"}},
+        {"scan", {"scan", "--bauds", "9600", "--protocols", "ks", "--addresses", "1-3"}},
+        {"read-all", {"read-all"}},
+        {"write-all", {"write-all", "%PROFILE%"}},
+        {"diff", {"diff", "%PROFILE%"}},
+        {"poll", {"poll", "--interval", "10", "--count", "3"}},
+        {"switch", {"switch"}},
+    };
+    const QList<int> failed = {3};
+    for (const auto &[name, arguments] : commands) {
+        const bool compares = arguments.first() == "diff";
+        const QList<int> done = compares ? QList<int>{0, 1} : QList<int>{0};
+        // Replies in pieces with noise after them may run into the next request's reply: a
+        // command may fail on that, but must say so; poll counts it and goes on.
+        const QList<int> doneOrFailed = arguments.first() == "poll" ? done : done + failed;
+        QTest::addRow("%s, every reply lost", name) << arguments << LineFault::Drop << failed;
+        QTest::addRow("%s, every reply garbled", name) << arguments << LineFault::Corrupt << failed;
+        QTest::addRow("%s, replies split with noise", name)
+            << arguments << LineFault::SplitWithExtra << doneOrFailed;
+        QTest::addRow("%s, silent line", name) << arguments << LineFault::Silent << failed;
+        QTest::addRow("%s, stray bytes before the first request", name)
+            << arguments << LineFault::StrayBytes << done;
+    }
+}
+
+void TestCli::everyCommandEndsWhateverTheLineDoes()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(LineFault, fault);
+    QFETCH(QList<int>, exitCodes);
+    arguments.replaceInStrings("%PROFILE%", writeFile("profile.json", kProfile));
+    Faults faults;
+    faults.drop = fault == LineFault::Drop ? 1.0 : 0.0;
+    faults.corrupt = fault == LineFault::Corrupt ? 1.0 : 0.0;
+    faults.split = fault == LineFault::SplitWithExtra;
+    faults.extra = fault == LineFault::SplitWithExtra ? 2 : 0;
+    m_sim->setFaults(faults, 21);
+    m_sim->setSilent(fault == LineFault::Silent);
+    if (fault == LineFault::StrayBytes)
+        m_sim->putOnLine(QByteArray::fromHex("01020304"));
+
+    const Run result = run(arguments);
+    QVERIFY2(result.finished && result.elapsedMs < kBoundMs,
+             qPrintable(QStringLiteral("%1 ms").arg(result.elapsedMs)));
+    QVERIFY2(exitCodes.contains(result.exitCode),
+             qPrintable(QStringLiteral("exit %1: %2").arg(result.exitCode).arg(result.err)));
+    if (result.exitCode == 3) // the port, then why, in the window's words
+        QVERIFY2(result.err.contains(m_sim->portPath() + ": "), qPrintable(result.err));
+}
+
+void TestCli::pollGoesOnThroughFailures()
+{
+    Faults faults;
+    faults.drop = 0.2;
+    faults.corrupt = 0.2;
+    m_sim->setFaults(faults, 7);
+    const Run result = run({"poll", "--interval", "10", "--count", "12", "--failures-as-rows"});
+    QCOMPARE(result.exitCode, 0);
+    const QStringList rows = result.out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(rows.first(), QStringLiteral("time,param,value,unit,failure"));
+    const QStringList readings = rows.filter(QRegularExpression(",[-0-9.]+,[A-Za-z]+,$"));
+    const QStringList failures = rows.filter(QRegularExpression(",[123],,,\\S"));
+    QCOMPARE(readings.size(), 12);
+    QVERIFY2(!failures.isEmpty(), qPrintable(result.out));
+    QCOMPARE(readings.size() + failures.size(), rows.size() - 1);
+    // Each failure on standard error too, its kind counted on its own.
+    const QStringList errors = result.err.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(errors.size(), failures.size());
+    QVERIFY2(errors.first().endsWith("(1)"), qPrintable(errors.first()));
+}
+
+void TestCli::pollEndsWhenThePortIsLost()
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", m_home.path());
+    process.setProcessEnvironment(environment);
+    process.start(PULTIMO_CLI_PATH, {"--port", m_sim->portPath(), "--baud", "9600", "--protocol",
+                                     "ks", "poll", "--interval", "10"});
+    QVERIFY(process.waitForStarted());
+    // Polling is under way: readings have come.
+    QTRY_VERIFY_WITH_TIMEOUT(process.bytesAvailable() > 100, 10000);
+    m_sim->close();
+    QVERIFY(process.waitForFinished(10000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(process.exitCode() == 3, qPrintable(err));
+    QVERIFY2(err.contains("Ошибка чтения из порта"), qPrintable(err));
+}
+
+void TestCli::modbusRefusesAddressesOfNoOneUnit_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("named");
+    const QStringList modbus = {"--protocol", "mb", "--address"};
+    QTest::newRow("0, a broadcast") << modbus + QStringList{"0", "read-all"} << 2 << "--address";
+    QTest::newRow("248") << modbus + QStringList{"248", "read-all"} << 2 << "--address";
+    QTest::newRow("256, slave 0") << modbus + QStringList{"256", "switch"} << 2 << "--address";
+    QTest::newRow("268, slave 12") << modbus + QStringList{"268", "poll"} << 2 << "--address";
+    QTest::newRow("profile's 999")
+        << modbus + QStringList{"12", "write-all", "--with-address", "%ADDRESS999%"} << 2
+        << "«address»";
+    QTest::newRow("native 268 is an address")
+        << QStringList{"--address", "268", "read-all"} << 3 << "Прибор не отвечает";
+}
+
+void TestCli::modbusRefusesAddressesOfNoOneUnit()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, named);
+    m_sim->setDevices({*LineDevice::fromSpec("mb:12")});
+    arguments.replaceInStrings(
+        "%ADDRESS999%",
+        writeFile("far.json", R"({"format": "pultimo-485 device profile", "version": 1,
+                                  "address": 999})"));
+    const Run result = run(arguments);
+    QCOMPARE(result.exitCode, exitCode);
+    QVERIFY2(result.err.contains(named), qPrintable(result.err));
+    if (exitCode == 2)
+        QCOMPARE(m_sim->receivedCount(), 0);
+}
+
+void TestCli::profileFilesAreReadBounded_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a device") << "/dev/zero"
+                              << "не является обычным файлом";
+    QTest::newRow("a pipe") << "%FIFO%"
+                            << "не является обычным файлом";
+    QTest::newRow("over a mebibyte") << "%BIG%"
+                                     << "файл больше 1048576 байт";
+    QTest::newRow("not JSON") << "%BROKEN%"
+                              << "строка не закрыта кавычкой";
+    QTest::newRow("missing") << "%MISSING%"
+                             << "файл не найден";
+}
+
+void TestCli::profileFilesAreReadBounded()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, why);
+    const QString fifo = file("fifo.json");
+    QFile::remove(fifo);
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    path.replace("%FIFO%", fifo);
+    path.replace("%BIG%", writeFile("big.json", QByteArray(1024 * 1024 + 1, ' ')));
+    path.replace("%BROKEN%", writeFile("broken.json", R"({"version": "1")"));
+    path.replace("%MISSING%", file("missing.json"));
+    const Run result = run({"diff", path});
+    QCOMPARE(result.exitCode, 2);
+    // The file is named first, not the port.
+    QCOMPARE(result.err.left(path.size() + 2), path + ": ");
+    QVERIFY2(result.err.contains(why), qPrintable(result.err));
+    QCOMPARE(m_sim->receivedCount(), 0);
+}
+
+void TestCli::failedOutputIsAnError_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("standardOutput");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("read-all to a full disk") << QStringList{"read-all"} << "/dev/full"
+                                             << "No space left on device";
+    QTest::newRow("poll to a full disk") << QStringList{"poll", "--count", "2"} << "/dev/full"
+                                         << "No space left on device";
+    QTest::newRow("read-all -o into no folder")
+        << QStringList{"read-all", "-o", "%HOME%/none/unit.json"} << QString() << "none/unit.json";
+}
+
+void TestCli::failedOutputIsAnError()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, standardOutput);
+    QFETCH(QString, why);
+    arguments.replaceInStrings("%HOME%", m_home.path());
+    const Run result = run(arguments, true, standardOutput);
+    QCOMPARE(result.exitCode, 5);
+    QVERIFY2(result.err.contains(why), qPrintable(result.err));
+}
+
+void TestCli::interruptedWriteAllSaysWhatItDidNotWrite()
+{
+    // Replies slow enough for the signal to come early in the write.
+    Faults slow;
+    slow.delayMs = 200;
+    m_sim->setFaults(slow);
+    const QString profile =
+        writeFile("profile.json", R"({"format": "pultimo-485 device profile", "version": 1,
+                                      "brightness": 1, "setpoint1": 90, "setpoint2": -10,
+                                      "info": "unit 12"})");
+    const Run result = run({"write-all", profile}, true, {}, 500);
+    QCOMPARE(result.exitCode, 3);
+    QVERIFY2(result.out.contains(QRegularExpression("info +unit 12 +- +not written")),
+             qPrintable(result.out));
+    QVERIFY2(result.err.contains(QRegularExpression("Не записаны: .*setpoint2, info")),
+             qPrintable(result.err));
+}
+
+void TestCli::signalEndsAPollInOrder()
+{
+    const Run result = run({"poll", "--interval", "10"}, true, {}, 1000);
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(result.out.endsWith('\n'));
+    // The port's lock went with the port: nothing is left to be found stale by the next run.
+    const QString lock = QStringLiteral("/var/lock/LCK..") + m_sim->portPath().replace('/', '_');
+    QVERIFY2(!QFile::exists(lock), qPrintable(lock));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -91,6 +91,7 @@ private slots:
 
     void vanishedPortIsReportedOnceAndQuietly_data();
     void vanishedPortIsReportedOnceAndQuietly();
+    void bytesPurgedBeforeTheirReadAreNoLostPort();
 
 private:
     QTemporaryDir m_dir;
@@ -420,6 +421,24 @@ void TestSerialPort::vanishedPortIsReportedOnceAndQuietly()
     QVERIFY(replugged.write("ok"));
     QTRY_COMPARE(m_port->InBufCount(), 2);
     QCOMPARE(lost.count(), 1);
+}
+
+void TestSerialPort::bytesPurgedBeforeTheirReadAreNoLostPort()
+{
+    m_port->Open();
+    QSignalSpy lost(m_port.get(), &SerialPort::portLost);
+    // Noise waits on the port when a request is sent: the event loop learns of the bytes, then
+    // the purge of the request, handled first, takes them before they are read.
+    QVERIFY(m_pty.write("\x01\x02\x03\x04"));
+    QThread::msleep(50);
+    QMetaObject::invokeMethod(
+        m_port.get(), [this] { m_port->ClearBuffer(true, true); }, Qt::QueuedConnection);
+    QTest::qWait(200);
+    QCOMPARE(lost.count(), 0);
+    QVERIFY(m_port->isOpen());
+    // And the reply that follows is read.
+    QVERIFY(m_pty.write("ok"));
+    QTRY_COMPARE(m_port->InBufCount(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestSerialPort)

@@ -1,5 +1,6 @@
 #include "exchangetexts.h"
 #include "framehex.h"
+#include "modbus.h"
 #include "pseudoterminal.h"
 #include "windowfixture.h"
 #include "windowtexts.h"
@@ -169,6 +170,8 @@ private slots:
     void switchesTheDeviceAndFollowsIt();
     void switchAddressChecks_data();
     void switchAddressChecks();
+    void modbusRequestReachesOneUnitOrNone_data();
+    void modbusRequestReachesOneUnitOrNone();
     void addressIsTakenOver_data();
     void addressIsTakenOver();
     void escapeOpensThePanelOnly();
@@ -340,13 +343,19 @@ void DiscoveryTest::switchAddressChecks()
         QCOMPARE(fixture.data().CurrentQuery.Adr, address);
         return;
     }
-    QCOMPARE(fixture.boxes, QStringList{box(WindowTexts::badSwitchAddress())});
-    QCOMPARE(fixture.status(), WindowTexts::badSwitchAddress());
+    QCOMPARE(fixture.boxes, QStringList{box(ExchangeTexts::badAddress())});
+    QCOMPARE(fixture.status(), ExchangeTexts::badAddress());
     QCOMPARE(fixture.data().ProtocolMode, protocol);
     QTest::qWait(100);
     QVERIFY(fixture.simulator.receivedFrames().isEmpty());
-    // The next command goes to the address the edit shows.
+    // The next command goes to the address the edit shows, unless over Modbus that would reach
+    // every unit or none: then it is refused as well.
     fixture.click("BitBtn9");
+    if (protocol == kProtocolModbus && !reachesOneModbusSlave(TListComand::GetBright, address)) {
+        QCOMPARE(fixture.boxes.size(), 2);
+        QVERIFY(fixture.simulator.receivedFrames().isEmpty());
+        return;
+    }
     QTRY_VERIFY(fixture.lastFrame().startsWith(addressBytes(protocol, address)));
 }
 
@@ -476,6 +485,35 @@ void DiscoveryTest::everyCommandInBothProtocols()
     // A two-step write is done when the exchange is idle again.
     QTRY_COMPARE(fixture.window->exchangeData().exchangeState, ExchangeState::Idle);
     QVERIFY(fixture.boxes.isEmpty());
+}
+
+void DiscoveryTest::modbusRequestReachesOneUnitOrNone_data()
+{
+    QTest::addColumn<uint16_t>("address");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("0, a broadcast") << uint16_t(0) << false;
+    QTest::newRow("256, slave 0: a broadcast") << uint16_t(256) << false;
+    QTest::newRow("248, beyond the slaves") << uint16_t(248) << false;
+    QTest::newRow("247") << uint16_t(247) << true;
+    QTest::newRow("300, slave 44") << uint16_t(300) << true;
+}
+
+void DiscoveryTest::modbusRequestReachesOneUnitOrNone()
+{
+    QFETCH(uint16_t, address);
+    QFETCH(bool, sent);
+    DiscoveryFixture fixture(kProtocolModbus, kProtocolModbus);
+    fixture.simulator.clearReceived();
+    fixture.typeAddress(QString::number(address));
+    fixture.click("BitBtn9");
+    if (sent) {
+        QTRY_VERIFY(fixture.lastFrame().startsWith(addressBytes(kProtocolModbus, address)));
+        return;
+    }
+    QCOMPARE(fixture.boxes, QStringList{box(ExchangeTexts::badAddress())});
+    QCOMPARE(fixture.status(), ExchangeTexts::badAddress());
+    QTest::qWait(100);
+    QVERIFY(fixture.simulator.receivedFrames().isEmpty());
 }
 
 QTEST_MAIN(DiscoveryTest)

@@ -1,0 +1,115 @@
+#include "clipoll.h"
+
+#include "exchangetexts.h"
+#include "linesession.h"
+
+namespace {
+
+// With its offset from UTC, so that the log reads the same anywhere.
+QDateTime now()
+{
+    const QDateTime local = QDateTime::currentDateTime();
+    return local.toOffsetFromUtc(local.offsetFromUtc());
+}
+
+QString kindText(const TraceRecord &record)
+{
+    switch (record.outcome) {
+    case LineOutcome::ChecksumError:
+        return ExchangeTexts::checksumError();
+    case LineOutcome::ModbusException:
+        return ExchangeTexts::modbusException(record.exceptionCode);
+    case LineOutcome::ShortReply:
+        return ExchangeTexts::shortReply();
+    case LineOutcome::Good:
+    case LineOutcome::NoReply:
+        break;
+    }
+    return ExchangeTexts::noReply();
+}
+
+} // namespace
+
+CliPoll::CliPoll(LineSession &session, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+{
+    RecordingViews &views = session.views();
+    views.onUnit = [this](int param, const QString &unit) { m_units[param - 1] = unit; };
+    views.onReading = [this](int param, double value) { onReading(param, value); };
+    connect(&session.engine(), &ExchangeEngine::transactionHandled, this, &CliPoll::onTransaction);
+    connect(&session.port(), &SerialPort::portLost, this, &CliPoll::end);
+}
+
+void CliPoll::start(const Plan &plan)
+{
+    m_plan = plan;
+    m_running = true;
+    m_session.views().interval = plan.intervalMs;
+    m_session.engine().guarded([this] { m_session.engine().startReadings(m_plan.params); });
+    // A port that failed at the first request leaves nothing on the line to wait for.
+    if (!m_session.data().AwaitingReply)
+        end(m_session.views().lastError);
+}
+
+void CliPoll::stop()
+{
+    end({});
+}
+
+void CliPoll::onReading(int param, double value)
+{
+    if (!m_running)
+        return;
+    emit reading(now(), param, value, m_units[param - 1]);
+    if (++m_readings == m_plan.count)
+        end({});
+}
+
+void CliPoll::onTransaction(const TraceRecord &record)
+{
+    if (!m_running)
+        return;
+    const ExchangeData &data = m_session.data();
+    if (record.failed()) {
+        m_lastFailure = kindText(record);
+        emit failed({now(), data.CurrentParam,
+                     ExchangeTexts::counted(m_lastFailure, ++m_failures[record.outcome])});
+    }
+    switch (data.exchangeState) {
+    case ExchangeState::LoadingDescriptions:
+        if (data.AwaitingReply)
+            m_descriptionMisses = 0; // the next description is on its way
+        else
+            retryDescription();
+        break;
+    case ExchangeState::Polling:
+        break;
+    default:
+        // The device refused (a parameter it does not have, a protected value): the cycle ended.
+        end(m_session.views().lastError);
+        break;
+    }
+}
+
+void CliPoll::retryDescription()
+{
+    if (++m_descriptionMisses >= kDescriptionTries) {
+        end(m_lastFailure);
+        return;
+    }
+    ExchangeEngine &engine = m_session.engine();
+    engine.guarded(
+        [&] { engine.request(TListComand::GetPar, {uint8_t(m_session.data().CurrentParam)}); });
+    if (!m_session.data().AwaitingReply)
+        end(m_session.views().lastError);
+}
+
+void CliPoll::end(const QString &error)
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    m_session.engine().stopReadings();
+    emit ended(error);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "linetrace.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <map>
+
+class LineSession;
+
+// The readings cycle of `poll`, as the window runs it, made to end for a script: it goes on
+// through failed readings, counting each, and ends on its count, when stopped, on a lost port,
+// when the device refuses, or when a parameter's description cannot be read.
+class CliPoll : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Plan
+    {
+        std::array<bool, 3> params{true, true, true};
+        int intervalMs = 500;
+        int count = 0; // readings; 0: until stopped
+    };
+
+    // A failed transaction: its kind with the running count of that kind.
+    struct Failure
+    {
+        QDateTime time;
+        int param = 0;
+        QString text;
+    };
+
+    // Tries of one description before the device counts as not answering.
+    static constexpr int kDescriptionTries = 3;
+
+    explicit CliPoll(LineSession &session, QObject *parent = nullptr);
+
+    void start(const Plan &plan);
+    // Ends the polling as done.
+    void stop();
+
+signals:
+    void reading(const QDateTime &time, int param, double value, const QString &unit);
+    void failed(const Failure &failure);
+    // `error` is empty when the polling ended as it should (its count, or stopped).
+    void ended(const QString &error);
+
+private:
+    void onTransaction(const TraceRecord &record);
+    void onReading(int param, double value);
+    // The description read went wrong; tries it again while tries are left.
+    void retryDescription();
+    void end(const QString &error);
+
+    LineSession &m_session;
+    Plan m_plan;
+    std::array<QString, 3> m_units;
+    std::map<LineOutcome, int> m_failures;
+    QString m_lastFailure;
+    int m_readings = 0;
+    int m_descriptionMisses = 0;
+    bool m_running = false;
+};

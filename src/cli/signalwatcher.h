@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+// Turns SIGINT and SIGTERM into a Qt signal on the thread that made the watcher, so that a
+// command can end in order: the port closed (and its lock released), the output whole. A second
+// such signal ends the process at once, as it would without the watcher. One watcher at a time.
+class SignalWatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SignalWatcher(QObject *parent = nullptr);
+    ~SignalWatcher() override;
+
+signals:
+    void interrupted(int signalNumber);
+
+private:
+    void onSignal();
+
+    QSocketNotifier *m_notifier = nullptr;
+};
