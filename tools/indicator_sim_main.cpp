@@ -82,6 +82,10 @@ Options parseOptions(const QCoreApplication &app)
         {"address", "Network address (default 1).", "n", "1"},
         {"parameters", "Number of measured parameters, 1..3 (default 3).", "n", "3"},
         {"locked", "The factory number cannot be changed."},
+        {"refuse",
+         "Over Modbus, answer every request to the device's own address with exception <code> "
+         "(default 0: serve them).",
+         "code", "0"},
         {"drop", "Probability that a reply is lost.", "p", "0"},
         {"corrupt", "Probability that a reply has one bit flipped.", "p", "0"},
         {"split", "Send each reply in 2 or 3 pieces, 30..100 ms apart."},
@@ -98,6 +102,7 @@ Options parseOptions(const QCoreApplication &app)
     DeviceState common;
     common.parameterCount = uint8_t(number(parser, "parameters", 1, 3));
     common.factoryNumberLocked = parser.isSet("locked");
+    common.refusalCode = uint8_t(number(parser, "refuse", 0, 255));
     if (parser.isSet("device")) {
         if (parser.isSet("protocol") || parser.isSet("address"))
             fail(QStringLiteral("--device cannot be combined with --protocol or --address"));

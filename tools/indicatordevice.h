@@ -31,6 +31,9 @@ struct DeviceState
     uint8_t year = 24;               // two digits
     uint16_t serialNumber = 1234;
     bool factoryNumberLocked = false;
+    // Over Modbus, every request to the device's own slave is refused with this exception code
+    // (discovery and the protocol switch are still answered); 0: requests are served.
+    uint8_t refusalCode = 0;
     uint8_t parameterCount = kMaxParameters; // 1..3
     std::array<ParameterDescription, kMaxParameters> parameters{{
         {220.0f, 1, 2}, // V, ddd.d

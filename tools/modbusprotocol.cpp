@@ -386,6 +386,9 @@ IndicatorDevice::Outcome IndicatorDevice::handleModbus(const QByteArray &frame)
         return {};
     if (broadcast && function == kModbusReadHolding)
         return {};
+    if (m_state.refusalCode != 0)
+        return {broadcast ? QByteArray()
+                          : sealed(exceptionBody(slave, function, m_state.refusalCode))};
 
     Readings readings;
     for (int p = 1; p <= DeviceState::kMaxParameters; ++p)

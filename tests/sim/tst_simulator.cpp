@@ -122,6 +122,8 @@ private slots:
 
     void answersAsTheDeviceDoes_data();
     void answersAsTheDeviceDoes();
+    void refusingDeviceAnswersEveryRequestWithItsException_data();
+    void refusingDeviceAnswersEveryRequestWithItsException();
     void readingsFollowTheClock_data();
     void readingsFollowTheClock();
     void faultsShapeTheReplies_data();
@@ -316,6 +318,37 @@ void TestSimulator::answersAsTheDeviceDoes()
     m_sim->setFactoryNumberLocked(locked);
     m_sim->setParameterCount(parameters);
     exchange(requests.split('|'), replies.split('|'));
+}
+
+void TestSimulator::refusingDeviceAnswersEveryRequestWithItsException_data()
+{
+    QTest::addColumn<QString>("requests");
+    QTest::addColumn<QString>("replies");
+
+    QTest::newRow("read") << "01 03 03 EE 00 01"
+                          << "01 83 04";
+    QTest::newRow("write") << "01 06 03 EE 00 02"
+                           << "01 86 04";
+    QTest::newRow("write of several") << "01 10 00 CA 00 01 02 00 FB"
+                                      << "01 90 04";
+    QTest::newRow("broadcast: not answered") << "00 06 03 EE 00 00"
+                                             << "";
+    QTest::newRow("discovery still answered") << "FF 77 FF FF 00 01"
+                                              << "01 77 02 00 01";
+}
+
+void TestSimulator::refusingDeviceAnswersEveryRequestWithItsException()
+{
+    QFETCH(QString, requests);
+    QFETCH(QString, replies);
+    DeviceState state = m_sim->state();
+    state.protocol = kProtocolModbus;
+    state.refusalCode = 4;
+    m_sim->setState(state);
+    exchange(requests.split('|'), replies.split('|'));
+    // A refused write changes nothing.
+    QCOMPARE(m_sim->state().brightness, DeviceState().brightness);
+    QCOMPARE(m_sim->state().setpoint2, DeviceState().setpoint2);
 }
 
 void TestSimulator::readingsFollowTheClock_data()
