@@ -1,6 +1,7 @@
-// Feeds arbitrary bytes "on the line" through the worker's reply path: the length test, the Modbus
-// CRC and conversion, the exception test and the reply interpreter, with every follow-up request
-// framed as it would be for the port. After each input the next request must still work.
+// Feeds arbitrary bytes "on the line" through the worker's reply path: the length test, the origin
+// check, the Modbus CRC and conversion, the exception test and the reply interpreter, with every
+// follow-up request framed as it would be for the port. After each input the next request must
+// still work.
 //
 // Input: byte 0 the command, byte 1 the protocol (bit 0) and the exchange state, byte 2 the
 // readings setup (bits 0-1 CurrentParam, bits 2-4 ParamEnabled, bit 5 an unreadable factory
@@ -150,7 +151,8 @@ public:
     {
         line.append(bytes, count);
         checkInvariants();
-        m_pass.run({data.CurrentQuery.LengthIn, data.isModbus()});
+        m_pass.run({data.CurrentQuery.LengthIn,
+                    ReplyOrigin::of(data.requestBuffer, data.CurrentQuery.FName, data.isModbus())});
         checkInvariants();
     }
 
@@ -174,8 +176,8 @@ private:
     FramingSender m_sender{data, line};
     ExchangeSteps m_steps{data, window, window, [] {}};
     ReplyInterpreter m_interpreter{data, m_steps, window.views()};
-    ReplyPass m_pass{line, data.replyBuffer, [this](void (PassSteps::*step)()) {
-                         (m_steps.*step)();
+    ReplyPass m_pass{line, data.replyBuffer, [this](const PassStep &step) {
+                         (m_steps.*step.run)();
                          return true;
                      }};
 };

@@ -36,7 +36,7 @@ ExchangeEngine::ExchangeEngine(ExchangeData &data, SerialPort &port, StatusView 
     , m_steps(data, status, readings, [this] { armRepeatTimer(); })
     , m_queue(port)
     , m_worker(
-          m_queue, data.replyBuffer, [this](Th1::Step step) { runStep(step); }, this)
+          m_queue, data.replyBuffer, [this](const Th1::Step &step) { runStep(step); }, this)
 {
     m_timerOut.setObjectName(QStringLiteral("Timer_Out"));
     m_timerOut.setInterval(kReplyTimeoutMs);
@@ -175,34 +175,32 @@ void ExchangeEngine::sendQuery(TQuery &query)
         QByteArray(reinterpret_cast<const char *>(m_data.requestBuffer.data()), query.LengthOut);
 }
 
-void ExchangeEngine::runStep(Th1::Step step)
+void ExchangeEngine::runStep(const Th1::Step &step)
 {
     // Recorded before the step runs: a step may hold an error box open, and the line should
     // show the failure while the operator reads it.
     const TraceRecord record = observe(step);
     m_trace.append(record);
-    guarded([&] { (m_steps.*step)(); });
+    guarded([&] { (m_steps.*step.run)(); });
     emit transactionHandled(record);
 }
 
-TraceRecord ExchangeEngine::observe(Th1::Step step) const
+TraceRecord ExchangeEngine::observe(const Th1::Step &step) const
 {
     TraceRecord record = m_sent;
     record.roundTripUs = m_trace.nowUs() - record.sentUs;
-    const auto reply = [this](int length) {
-        return QByteArray(reinterpret_cast<const char *>(m_data.replyBuffer.data()), length);
-    };
-    const int length = m_data.CurrentQuery.LengthIn;
-    if (step == &PassSteps::Update || step == &PassSteps::decmbThenUpdate) {
-        record.reply = reply(length);
-        const bool intact = crc(m_data.replyBuffer.data(), uint16_t(length)) == 0;
+    const uint8_t *reply = m_data.replyBuffer.data();
+    record.reply = QByteArray(reinterpret_cast<const char *>(reply), step.replyLength);
+    if (step.run == &PassSteps::Update || step.run == &PassSteps::decmbThenUpdate) {
+        const bool intact = crc(reply, uint16_t(step.replyLength)) == 0;
         record.outcome = intact ? LineOutcome::Good : LineOutcome::ChecksumError;
-    } else if (step == &PassSteps::MBer || step == &PassSteps::shortReply) {
-        record.reply = reply(kModbusExceptionLength);
-        const bool exception = step == &PassSteps::MBer;
-        record.outcome = exception ? LineOutcome::ModbusException : LineOutcome::ShortReply;
-        // Five ordinary bytes carry no exception code.
-        record.exceptionCode = exception ? m_data.replyBuffer[2] : 0;
+    } else if (step.run == &PassSteps::badReply) {
+        record.outcome = LineOutcome::ChecksumError;
+    } else if (step.run == &PassSteps::MBer) {
+        record.outcome = LineOutcome::ModbusException;
+        record.exceptionCode = reply[2];
+    } else if (step.run == &PassSteps::shortReply) {
+        record.outcome = LineOutcome::ShortReply;
     } else {
         record.outcome = LineOutcome::NoReply;
     }
@@ -214,13 +212,22 @@ void ExchangeEngine::ComPortRxChar()
 {
     if (!m_data.AwaitingReply)
         return;
-    if (m_port.InBufCount() < m_data.CurrentQuery.LengthIn) {
+    if (m_port.InBufCount() < m_data.CurrentQuery.LengthIn && !exceptionWaiting()) {
         m_timerOut.start(); // 370 ms from the latest byte
         return;
     }
     m_data.AwaitingReply = false;
     m_timerOut.stop();
     wakeWorker();
+}
+
+bool ExchangeEngine::exceptionWaiting() const
+{
+    if (!m_data.isModbus() || m_port.InBufCount() != kModbusExceptionLength)
+        return false;
+    const QByteArray waiting = m_port.peek(kModbusExceptionLength);
+    return waiting.size() == kModbusExceptionLength &&
+           isModbusException(reinterpret_cast<const uint8_t *>(waiting.constData()));
 }
 
 void ExchangeEngine::Timer_OutTimer()
@@ -270,7 +277,8 @@ void ExchangeEngine::portReopened()
 void ExchangeEngine::wakeWorker()
 {
     m_transactionEnd.start();
-    m_worker.wake({m_data.CurrentQuery.LengthIn, m_data.isModbus()});
+    m_worker.wake({m_data.CurrentQuery.LengthIn,
+                   ReplyOrigin::of(m_data.requestBuffer, m_sent.command, m_data.isModbus())});
 }
 
 void ExchangeEngine::armRepeatTimer()

@@ -110,9 +110,12 @@ private:
     // The readings cycle with the given parameters: their descriptions first, then the readings.
     void beginReadings(const std::array<bool, kParameterCount> &enabled);
     // Runs a step the worker hands over and records the transaction it ends.
-    void runStep(Th1::Step step);
+    void runStep(const Th1::Step &step);
     // The transaction as the step finds it, before the step changes anything.
-    TraceRecord observe(Th1::Step step) const;
+    TraceRecord observe(const Th1::Step &step) const;
+    // An exception reply is shorter than any other Modbus reply: it is whole at its fifth byte,
+    // and waiting on for the time-out would only delay it.
+    bool exceptionWaiting() const;
     void endUnfinishedOperation();
 
     class PortQueue : public ReceiveQueue

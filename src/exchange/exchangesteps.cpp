@@ -103,6 +103,28 @@ void ExchangeSteps::shortReply()
     }
 }
 
+void ExchangeSteps::badReply()
+{
+    switch (m_data.exchangeState) {
+    case ExchangeState::Polling:
+        RepeatQueryCRC();
+        return;
+    case ExchangeState::DiscoverNative:
+    case ExchangeState::DiscoverModbus:
+        // A bad discovery reply ends the discovery as a missing one does.
+        abandonDiscovery();
+        break;
+    case ExchangeState::NumberThenYear:
+        // The number may not have been written: never write the year after some later reply.
+        m_data.exchangeState = ExchangeState::Idle;
+        break;
+    default:
+        break;
+    }
+    m_status.ShowStatus(ExchangeTexts::checksumError());
+    m_status.ShowError(ExchangeTexts::checksumErrorBox());
+}
+
 void ExchangeSteps::noReply()
 {
     switch (m_data.exchangeState) {

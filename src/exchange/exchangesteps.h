@@ -33,6 +33,8 @@ public:
     void MBer() override;
     void noReply() override;
     void shortReply() override;
+    // Reported as a checksum error is: counted while polling, else in the status line and a box.
+    void badReply() override;
 
     void RepeatQuery();
     void RepeatQueryCRC();

@@ -45,7 +45,7 @@ void ReplyInterpreter::Update()
     // Later steps may already have replaced the request; the reply keeps its own length.
     const int length = m_data.CurrentQuery.LengthIn;
     if (crc(m_data.replyBuffer.data(), uint16_t(length)) != 0) {
-        reportChecksumError();
+        m_steps.badReply();
         appendToMemo(length);
         return;
     }
@@ -59,28 +59,6 @@ void ReplyInterpreter::Update()
     takeProtocolSwitch();
     reportDeviceStatus();
     appendToMemo(length);
-}
-
-void ReplyInterpreter::reportChecksumError()
-{
-    switch (m_data.exchangeState) {
-    case ExchangeState::Polling:
-        m_steps.RepeatQueryCRC();
-        return;
-    case ExchangeState::DiscoverNative:
-    case ExchangeState::DiscoverModbus:
-        // A garbled discovery reply ends the discovery as a missing one does.
-        m_steps.abandonDiscovery();
-        break;
-    case ExchangeState::NumberThenYear:
-        // The number may not have been written: never write the year after some later reply.
-        m_data.exchangeState = ExchangeState::Idle;
-        break;
-    default:
-        break;
-    }
-    m_views.status.ShowStatus(ExchangeTexts::checksumError());
-    m_views.status.ShowError(ExchangeTexts::checksumErrorBox());
 }
 
 void ReplyInterpreter::showValues()

@@ -26,7 +26,6 @@ private:
     uint8_t dataByte(int k) const { return m_data.replyBuffer[3 + k]; }
     uint16_t frameAddress() const;
 
-    void reportChecksumError();
     void showValues();
     void writeYearAfterNumber();
     void showPolledReading();

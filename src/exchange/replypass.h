@@ -23,7 +23,10 @@ public:
     virtual void Update() = 0;     // judge a complete reply
     virtual void MBer() = 0;       // a Modbus exception reply
     virtual void shortReply() = 0; // five bytes that are no exception reply
-    virtual void noReply() = 0;    // no usable reply: fallback, repeat or error box by state
+    // A reply that is not this request's answer: from another unit or function, or an exception
+    // reply whose CRC fails. Nothing of it is decoded.
+    virtual void badReply() = 0;
+    virtual void noReply() = 0; // no usable reply: fallback, repeat or error box by state
 
     // Both in one hand-over to the main thread: the conversion is always followed by Update.
     void decmbThenUpdate()
@@ -33,13 +36,20 @@ public:
     }
 };
 
+// A step the pass hands to the main thread, with the number of reply bytes it read for it.
+struct PassStep
+{
+    void (PassSteps::*run)() = nullptr;
+    int replyLength = 0;
+};
+
 // One pass of the exchange worker: takes the reply from the queue into the reply buffer, checks
-// its length (and in Modbus mode its own CRC), and has the matching steps run. `runStep` runs a
-// step on the main thread and returns false when the program is ending.
+// its length, its origin (and in Modbus mode its own CRC), and has the matching steps run.
+// `runStep` runs a step on the main thread and returns false when the program is ending.
 class ReplyPass
 {
 public:
-    using StepRunner = std::function<bool(void (PassSteps::*)())>;
+    using StepRunner = std::function<bool(const PassStep &)>;
 
     ReplyPass(ReceiveQueue &queue, ReplyBuffer &reply, StepRunner runStep)
         : m_queue(queue)
@@ -52,6 +62,7 @@ public:
 private:
     bool readInto(int count);
     void completeReply(const WakeRequest &request);
+    void fiveBytes(const WakeRequest &request);
 
     ReceiveQueue &m_queue;
     ReplyBuffer &m_reply;

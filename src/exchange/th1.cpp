@@ -1,11 +1,11 @@
 #include "th1.h"
 
-Th1::Th1(ReceiveQueue &queue, ReplyBuffer &reply, std::function<void(Step)> runStep,
+Th1::Th1(ReceiveQueue &queue, ReplyBuffer &reply, std::function<void(const Step &)> runStep,
          QObject *mainContext)
     : m_caller(mainContext)
     , m_runStep(std::move(runStep))
     , m_pass(queue, reply,
-             [this](Step step) { return m_caller.call([this, step] { m_runStep(step); }); })
+             [this](const Step &step) { return m_caller.call([this, step] { m_runStep(step); }); })
 {
     setObjectName(QStringLiteral("Th1"));
 }

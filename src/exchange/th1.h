@@ -11,10 +11,10 @@
 class Th1 : public QThread
 {
 public:
-    using Step = void (PassSteps::*)();
+    using Step = PassStep;
 
     // `mainContext` lives on the main thread; `runStep` is called there for each step.
-    Th1(ReceiveQueue &queue, ReplyBuffer &reply, std::function<void(Step)> runStep,
+    Th1(ReceiveQueue &queue, ReplyBuffer &reply, std::function<void(const Step &)> runStep,
         QObject *mainContext);
     ~Th1() override;
 
@@ -31,6 +31,6 @@ private:
 
     WakeSignal m_signal;
     MainThreadCaller m_caller;
-    std::function<void(Step)> m_runStep;
+    std::function<void(const Step &)> m_runStep;
     ReplyPass m_pass;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "replyorigin.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -9,7 +11,7 @@
 struct WakeRequest
 {
     uint8_t lengthIn = 0;
-    bool modbus = false;
+    ReplyOrigin origin; // also says whether the reply is awaited in Modbus
 };
 
 // The wake/park signal between the main thread and the worker. A wake-up given while the worker

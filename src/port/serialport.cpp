@@ -168,6 +168,12 @@ int SerialPort::Read(uint8_t *buffer, int count)
     return taken;
 }
 
+QByteArray SerialPort::peek(int count) const
+{
+    QMutexLocker lock(&m_rxMutex);
+    return m_rx.left(count);
+}
+
 void SerialPort::EnumComPorts(QStringList &list)
 {
     list.clear();

@@ -53,6 +53,8 @@ public:
     // Thread-safe.
     int InBufCount() const;
     int Read(uint8_t *buffer, int count);
+    // The first `count` bytes waiting (fewer when fewer wait), left in the queue.
+    QByteArray peek(int count) const;
 
     // The system's serial ports, sorted by name; raises PortError when they cannot be listed.
     static void EnumComPorts(QStringList &list);

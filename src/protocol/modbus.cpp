@@ -202,3 +202,8 @@ void convertModbusReply(TListComand command, const RequestBuffer &request, Reply
     appendCrc(reply.data(), length);
     lengthIn = static_cast<uint8_t>(length + 2);
 }
+
+bool isModbusException(const uint8_t *frame)
+{
+    return isExceptionFunction(frame[1]) && crc(frame, kModbusExceptionLength) == 0;
+}

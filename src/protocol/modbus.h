@@ -32,6 +32,12 @@ void convertModbusReply(TListComand command, const RequestBuffer &request, Reply
 
 // Modbus exception replies: 5 bytes whose function byte is above 0x80.
 inline constexpr uint8_t kModbusExceptionLength = 5;
+inline bool isExceptionFunction(uint8_t function)
+{
+    return function > 0x80;
+}
+// Whether the kModbusExceptionLength bytes of `frame` are an exception reply with a good CRC.
+bool isModbusException(const uint8_t *frame);
 inline constexpr uint8_t kExceptionIllegalAddress = 2;
 inline constexpr uint8_t kExceptionIllegalValue = 3;
 inline constexpr uint8_t kExceptionWriteProtected = 70;

@@ -30,8 +30,10 @@ private slots:
     void replyInPiecesWakesTheWorkerOnce();
     void replyOneByteShortTimesOutAndTheNextRequestWorks();
     void extraBytesAreNotDecoded();
-    void fiveBytesAtTheTimeoutInModbusMode_data();
-    void fiveBytesAtTheTimeoutInModbusMode();
+    void fiveBytesInModbusMode_data();
+    void fiveBytesInModbusMode();
+    void replyFromAnotherUnitOrFunctionIsABadReply_data();
+    void replyFromAnotherUnitOrFunctionIsABadReply();
     void timeoutInEachState_data();
     void timeoutInEachState();
     void pollingWithoutRepliesCountsBlanksAndGoesOn();
@@ -86,47 +88,62 @@ void ExchangeTest::extraBytesAreNotDecoded()
     QTRY_COMPARE(line.view.replies, QByteArrayList{kBrightReply});
 }
 
-void ExchangeTest::fiveBytesAtTheTimeoutInModbusMode_data()
+void ExchangeTest::fiveBytesInModbusMode_data()
 {
     QTest::addColumn<TListComand>("command");
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QStringList>("errors");
     QTest::addColumn<ExchangeState>("stateAfter");
+    // An exception reply with a good CRC is whole at its fifth byte; the rest wait for the
+    // time-out.
+    QTest::addColumn<bool>("wholeAtFifthByte");
 
     const QStringList noReply{ExchangeTexts::noReply()};
+    const QStringList badReply{ExchangeTexts::checksumError()};
     QTest::newRow("exception 2 to GetPar")
         << TListComand::GetPar << bytes("018302C0F1")
-        << QStringList{ExchangeTexts::noSuchParameter()} << ExchangeState::Idle;
+        << QStringList{ExchangeTexts::noSuchParameter()} << ExchangeState::Idle << true;
     QTest::newRow("exception 2 to GetVal: counted, polling goes on")
         << TListComand::GetVal << bytes("018302C0F1")
-        << QStringList{ExchangeTexts::modbusException(2)} << ExchangeState::Polling;
+        << QStringList{ExchangeTexts::modbusException(2)} << ExchangeState::Polling << true;
     QTest::newRow("exception 4 to GetVal: counted, polling goes on")
         << TListComand::GetVal << withCrc("018304")
-        << QStringList{ExchangeTexts::modbusException(4)} << ExchangeState::Polling;
+        << QStringList{ExchangeTexts::modbusException(4)} << ExchangeState::Polling << true;
     QTest::newRow("exception 3") << TListComand::GetVal << withCrc("018303")
                                  << QStringList{ExchangeTexts::badParameterValue()}
-                                 << ExchangeState::Idle;
+                                 << ExchangeState::Idle << true;
     QTest::newRow("exception 70") << TListComand::GetVal << withCrc("018346")
                                   << QStringList{ExchangeTexts::hardwareProtection()}
-                                  << ExchangeState::Idle;
+                                  << ExchangeState::Idle << true;
+    QTest::newRow("exception from another slave: a bad reply")
+        << TListComand::GetPar << withCrc("028302") << badReply << ExchangeState::Polling << true;
+    QTest::newRow("exception to another function: a bad reply")
+        << TListComand::GetPar << withCrc("018602") << badReply << ExchangeState::Polling << true;
+    QTest::newRow("exception with a bad CRC: a bad reply")
+        << TListComand::GetPar << bytes("018302C0F0") << badReply << ExchangeState::Polling
+        << false;
     QTest::newRow("five bytes with a normal function: counted, polling goes on")
         << TListComand::GetVal << withCrc("010302") << QStringList{ExchangeTexts::shortReply()}
-        << ExchangeState::Polling;
+        << ExchangeState::Polling << false;
     QTest::newRow("six bytes: no reply")
-        << TListComand::GetPar << withCrc("01830200") << noReply << ExchangeState::Polling;
+        << TListComand::GetPar << withCrc("01830200") << noReply << ExchangeState::Polling << false;
 }
 
-void ExchangeTest::fiveBytesAtTheTimeoutInModbusMode()
+void ExchangeTest::fiveBytesInModbusMode()
 {
     QFETCH(TListComand, command);
     QFETCH(QByteArray, reply);
     QFETCH(QStringList, errors);
     QFETCH(ExchangeState, stateAfter);
+    QFETCH(bool, wholeAtFifthByte);
 
     EngineFixture line;
     line.view.interval = 0; // one transaction: no next poll
     line.data.ProtocolMode = kProtocolModbus;
     line.data.exchangeState = ExchangeState::Polling;
+    // Far beyond the waits below: a reply taken in time was taken without the time-out.
+    if (wholeAtFifthByte)
+        line.engine->setReplyTimeout(600'000);
     line.send(command, bytes("01"));
     line.peer.write(reply);
     if (stateAfter == ExchangeState::Polling) {
@@ -140,6 +157,49 @@ void ExchangeTest::fiveBytesAtTheTimeoutInModbusMode()
     }
     QVERIFY(line.view.replies.isEmpty());
     QCOMPARE(line.data.exchangeState, stateAfter);
+    QCOMPARE(line.data.CrcErrorCount, errors[0] == ExchangeTexts::checksumError() ? 1 : 0);
+}
+
+void ExchangeTest::replyFromAnotherUnitOrFunctionIsABadReply_data()
+{
+    QTest::addColumn<uint8_t>("protocol");
+    QTest::addColumn<ExchangeState>("state");
+    QTest::addColumn<QByteArray>("reply"); // to GetBright for address 1
+
+    QTest::newRow("native, another address, polling")
+        << kProtocolNative << ExchangeState::Polling << withCrc("02004302");
+    QTest::newRow("native, another address")
+        << kProtocolNative << ExchangeState::Idle << withCrc("01014302");
+    QTest::newRow("Modbus, another slave, polling")
+        << kProtocolModbus << ExchangeState::Polling << withCrc("0203020002");
+    QTest::newRow("Modbus, another function")
+        << kProtocolModbus << ExchangeState::Idle << withCrc("0104020002");
+}
+
+void ExchangeTest::replyFromAnotherUnitOrFunctionIsABadReply()
+{
+    QFETCH(uint8_t, protocol);
+    QFETCH(ExchangeState, state);
+    QFETCH(QByteArray, reply);
+
+    EngineFixture line;
+    line.view.interval = 0;
+    line.data.ProtocolMode = protocol;
+    line.data.exchangeState = state;
+    line.send(TListComand::GetBright);
+    line.peer.write(reply);
+    if (state == ExchangeState::Polling) {
+        QTRY_COMPARE_WITH_TIMEOUT(line.data.CrcErrorCount, 1, kSettleMs);
+        QCOMPARE(line.view.statuses,
+                 QStringList{ExchangeTexts::counted(ExchangeTexts::checksumError(), 1)});
+        QVERIFY(line.view.errors.isEmpty());
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(line.view.errors, QStringList{ExchangeTexts::checksumErrorBox()},
+                                  kSettleMs);
+        QCOMPARE(line.view.statuses, QStringList{ExchangeTexts::checksumError()});
+    }
+    QVERIFY(line.view.replies.isEmpty());
+    QCOMPARE(line.data.exchangeState, state);
 }
 
 void ExchangeTest::timeoutInEachState_data()

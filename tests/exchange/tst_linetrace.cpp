@@ -98,6 +98,15 @@ void LineTraceTest::eachOutcomeIsRecordedWithItsBytes_data()
     QTest::newRow("Modbus exception 2")
         << kProtocolModbus << withCrc("018302") << LineOutcome::ModbusException << withCrc("018302")
         << 2 << 0;
+    QTest::newRow("native reply from another address: a checksum error")
+        << kProtocolNative << withCrc("02004302") << LineOutcome::ChecksumError
+        << withCrc("02004302") << 0 << 0;
+    QTest::newRow("Modbus reply from another slave: a checksum error, as received")
+        << kProtocolModbus << withCrc("0203020002") << LineOutcome::ChecksumError
+        << withCrc("0203020002") << 0 << 0;
+    QTest::newRow("Modbus exception from another slave: a checksum error")
+        << kProtocolModbus << withCrc("028302") << LineOutcome::ChecksumError << withCrc("028302")
+        << 0 << 0;
     QTest::newRow("Modbus five ordinary bytes")
         << kProtocolModbus << withCrc("010302") << LineOutcome::ShortReply << withCrc("010302") << 0
         << 0;
@@ -130,8 +139,9 @@ void LineTraceTest::eachOutcomeIsRecordedWithItsBytes()
     QCOMPARE(record.extraBytes, extraBytes);
     QVERIFY(record.sentUs >= before);
     QVERIFY(record.roundTripUs > 0);
-    // Whatever is not a whole reply is judged only at the time-out.
-    if (outcome != LineOutcome::Good && outcome != LineOutcome::ChecksumError)
+    // Whatever is not a whole reply (an exception reply is whole at its fifth byte) is judged
+    // only at the time-out.
+    if (outcome == LineOutcome::NoReply || outcome == LineOutcome::ShortReply)
         QVERIFY(record.roundTripUs >= kReplyTimeoutUs);
     QCOMPARE(record.failed(), outcome != LineOutcome::Good);
 }

@@ -1,7 +1,9 @@
 // Our Modbus requests against Qt SerialBus's RTU server: the reads decode to what the server's
-// register map holds, the writes change the registers we mean, float word order included.
+// register map holds, the writes change the registers we mean, float word order included, and the
+// server's exception reply is taken as soon as it is whole.
 
 #include "enginefixture.h"
+#include "exchangetexts.h"
 #include "framehex.h"
 #include "pseudoterminal.h"
 
@@ -110,6 +112,7 @@ private slots:
     void readsDecodeTheServersRegisters();
     void writesChangeTheServersRegisters_data();
     void writesChangeTheServersRegisters();
+    void serversExceptionIsTakenWithoutWaitingForTheTimeout();
 
 private:
     std::unique_ptr<LinkedPair> m_pair;
@@ -194,6 +197,17 @@ void ModbusServerTest::writesChangeTheServersRegisters()
     QVERIFY(m_line->view.errors.isEmpty());
     for (const auto &[address, value] : registers)
         QCOMPARE(registerValue(*m_server, address), quint16(value));
+}
+
+void ModbusServerTest::serversExceptionIsTakenWithoutWaitingForTheTimeout()
+{
+    // No description registers: the server refuses GetPar with exception 2 (illegal address).
+    m_server->setMap({{kHolding, QModbusDataUnit(kHolding, 0, 100)}});
+    // Far beyond the wait below: the reply can only be taken as it arrives.
+    m_line->engine->setReplyTimeout(600'000);
+    m_line->send(TListComand::GetPar, QByteArray("\x01"), kSlave);
+    QTRY_COMPARE(m_line->view.errors, QStringList{ExchangeTexts::noSuchParameter()});
+    QVERIFY(m_line->view.replies.isEmpty());
 }
 
 QTEST_MAIN(ModbusServerTest)

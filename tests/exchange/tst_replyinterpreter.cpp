@@ -163,25 +163,23 @@ void ReplyInterpreterTest::decodesRepliesForTheParametersPage()
 void ReplyInterpreterTest::checksumErrorIsReportedByState_data()
 {
     QTest::addColumn<ExchangeState>("state");
-    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<bool>("boxed");
     QTest::addColumn<ExchangeState>("stateAfter");
     QTest::addColumn<uint8_t>("protocolAfter");
 
-    const QStringList boxed{"status " + ExchangeTexts::checksumError(),
-                            "error " + ExchangeTexts::checksumErrorBox()};
-    QTest::newRow("Idle") << ExchangeState::Idle << boxed << ExchangeState::Idle << kProtocolNative;
+    QTest::newRow("Idle") << ExchangeState::Idle << true << ExchangeState::Idle << kProtocolNative;
     QTest::newRow("Polling counts")
-        << ExchangeState::Polling << QStringList{} << ExchangeState::Polling << kProtocolNative;
+        << ExchangeState::Polling << false << ExchangeState::Polling << kProtocolNative;
     QTest::newRow("discovery ends, protocol restored")
-        << ExchangeState::DiscoverNative << boxed << ExchangeState::Idle << kProtocolModbus;
+        << ExchangeState::DiscoverNative << true << ExchangeState::Idle << kProtocolModbus;
     QTest::newRow("factory write ends")
-        << ExchangeState::NumberThenYear << boxed << ExchangeState::Idle << kProtocolNative;
+        << ExchangeState::NumberThenYear << true << ExchangeState::Idle << kProtocolNative;
 }
 
 void ReplyInterpreterTest::checksumErrorIsReportedByState()
 {
     QFETCH(ExchangeState, state);
-    QFETCH(QStringList, shown);
+    QFETCH(bool, boxed);
     QFETCH(ExchangeState, stateAfter);
     QFETCH(uint8_t, protocolAfter);
     Setup setup;
@@ -190,14 +188,19 @@ void ReplyInterpreterTest::checksumErrorIsReportedByState()
     QByteArray frame = withCrc("01004302");
     frame[3] = 3;
     setup.reply(TListComand::GetBright, frame);
-    QCOMPARE(setup.view.log, shown);
+    // Reported by the exchange's steps, as any bad reply is; nothing of it is decoded.
+    QVERIFY(setup.view.log.isEmpty());
     QCOMPARE(setup.line.data.exchangeState, stateAfter);
     QCOMPARE(setup.line.data.ProtocolMode, protocolAfter);
-    if (state == ExchangeState::Polling) {
+    if (boxed) {
+        QCOMPARE(setup.line.view.statuses, QStringList{ExchangeTexts::checksumError()});
+        QCOMPARE(setup.line.view.errors, QStringList{ExchangeTexts::checksumErrorBox()});
+    } else {
         QCOMPARE(setup.line.data.CrcErrorCount, 1);
         QCOMPARE(setup.line.view.statuses,
                  QStringList{ExchangeTexts::counted(ExchangeTexts::checksumError(), 1)});
         QCOMPARE(setup.line.view.cleared, (QList<int>{1, 2, 3}));
+        QVERIFY(setup.line.view.errors.isEmpty());
     }
 }
 
