@@ -21,7 +21,7 @@ constexpr int kPageDelayMs = 3000;
 constexpr int kCheckLimitMs = 60000;
 // The version checked for: no notification window opens. The scan never looks at the page's last
 // character, hence the markup around the version.
-const QByteArray kSameVersionPage = "<p>Pultimo-485 4.14</p>";
+const QByteArray kSameVersionPage = "<p>Pultimo-485 " + kCurrentVersion.toUtf8() + "</p>";
 
 // The longest time between two ticks of a timer on the main thread.
 class TickGaps

@@ -1106,5 +1106,13 @@
         <source>%1 %2        Протокол: %3   %4</source>
         <translation>%1 %2        Protocol: %3   %4</translation>
     </message>
+    <message>
+        <source>Лицензия GPL-3.0-or-later: GNU GPL версии 3 или более поздней &lt;https://www.gnu.org/licenses/gpl-3.0.html&gt;.
+Это свободная программа: её можно изменять и распространять.
+Гарантий нет в той мере, в какой это допускает закон.</source>
+        <translation>License GPL-3.0-or-later: GNU GPL version 3 or later &lt;https://www.gnu.org/licenses/gpl-3.0.html&gt;.
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law.</translation>
+    </message>
 </context>
 </TS>

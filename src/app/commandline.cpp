@@ -103,5 +103,6 @@ QString commandLineHelp()
 
 QString versionText()
 {
-    return WindowTexts::kProductName + QLatin1Char(' ') + WindowTexts::kVersion;
+    return WindowTexts::kProductName + QLatin1Char(' ') + WindowTexts::kVersion +
+           QLatin1Char('\n') + WindowTexts::licenceNotice();
 }

@@ -38,7 +38,8 @@ int main(int argc, char *argv[])
         QTextStream(stdout) << cliHelp();
         return ExitCode::kDone;
     case CliRequest::Command::Version:
-        QTextStream(stdout) << "pultimo-cli " << WindowTexts::kVersion << '\n';
+        QTextStream(stdout) << "pultimo-cli " << WindowTexts::kVersion << '\n'
+                            << WindowTexts::licenceNotice() << '\n';
         return ExitCode::kDone;
     default:
         break;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "version.h"
+
 #include <QCoreApplication>
 #include <QString>
 
@@ -73,7 +75,16 @@ inline QString factoryNumberInvalid()
 }
 // Main window.
 inline const QString kProductName = QStringLiteral("Pultimo-485");
-inline const QString kVersion = QStringLiteral("4.14");
+inline const QString kVersion = QStringLiteral(PULTIMO_VERSION);
+// Under the name and version that --version prints, in both programs.
+inline QString licenceNotice()
+{
+    return QCoreApplication::translate(
+        "WindowTexts", "Лицензия GPL-3.0-or-later: GNU GPL версии 3 или более поздней "
+                       "<https://www.gnu.org/licenses/gpl-3.0.html>.\n"
+                       "Это свободная программа: её можно изменять и распространять.\n"
+                       "Гарантий нет в той мере, в какой это допускает закон.");
+}
 inline QString errorCaption()
 {
     return QCoreApplication::translate("WindowTexts", "Ошибка");

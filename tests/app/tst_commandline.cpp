@@ -1,4 +1,5 @@
 #include "commandline.h"
+#include "version.h"
 
 #include <QTest>
 
@@ -17,6 +18,7 @@ private slots:
     void refusesWhatItCannotUse();
     void languageHoldsForRunsHelpAndRefusals_data();
     void languageHoldsForRunsHelpAndRefusals();
+    void versionTextNamesTheVersionAndTheLicence();
 };
 
 void CommandLineTest::runsWithWhatWasGiven_data()
@@ -134,6 +136,14 @@ void CommandLineTest::languageHoldsForRunsHelpAndRefusals()
     const CommandLine line = parseCommandLine(QStringList{"pultimo"} + arguments);
     QCOMPARE(line.request, request);
     QCOMPARE(line.language, language);
+}
+
+void CommandLineTest::versionTextNamesTheVersionAndTheLicence()
+{
+    const QStringList lines = versionText().split(QLatin1Char('\n'));
+    QCOMPARE(lines.first(), QStringLiteral("Pultimo-485 " PULTIMO_VERSION));
+    QVERIFY2(lines.value(1).contains(QStringLiteral("GPL-3.0-or-later")),
+             qPrintable(lines.value(1)));
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)

@@ -1,4 +1,5 @@
 #include "translation.h"
+#include "version.h"
 #include "windowfixture.h"
 
 #include <QMessageBox>
@@ -30,11 +31,11 @@ void TranslationTest::windowSpeaksTheChosenLanguage_data()
 
     // Russian first: its Qt translation must be gone again for the English row.
     QTest::newRow("Russian") << Language::Russian << "Показания"
-                             << "Pultimo-485 4.14        Протокол: Korsalin   9600"
+                             << "Pultimo-485 " PULTIMO_VERSION "        Протокол: Korsalin   9600"
                              << "Операция выполнена успешно"
                              << QStringList{"&Да", "&Нет", "Отмена"};
     QTest::newRow("English") << Language::English << "Readings"
-                             << "Pultimo-485 4.14        Protocol: Korsalin   9600"
+                             << "Pultimo-485 " PULTIMO_VERSION "        Protocol: Korsalin   9600"
                              << "Operation completed successfully"
                              << QStringList{"&Yes", "&No", "Cancel"};
 }

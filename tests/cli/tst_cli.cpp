@@ -1,4 +1,5 @@
 #include "simulator.h"
+#include "version.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -44,6 +45,7 @@ private slots:
 
     void exitCodes_data();
     void exitCodes();
+    void versionNamesTheLicence();
     void findsTheDevice();
     void profileRoundTrip();
     void invalidProfileWritesNothing();
@@ -149,6 +151,15 @@ void TestCli::exitCodes()
     QCOMPARE(result.exitCode, exitCode);
     if (exitCode >= 3) // the port's name and the window's words
         QVERIFY2(result.err.contains(": "), qPrintable(result.err));
+}
+
+void TestCli::versionNamesTheLicence()
+{
+    const Run result = run({"--version"}, false);
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.out.startsWith(QStringLiteral("pultimo-cli " PULTIMO_VERSION "\n")),
+             qPrintable(result.out));
+    QVERIFY2(result.out.contains(QStringLiteral("GPL-3.0-or-later")), qPrintable(result.out));
 }
 
 void TestCli::findsTheDevice()

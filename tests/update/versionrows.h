@@ -1,10 +1,12 @@
 #pragma once
 
+#include "version.h"
+
 #include <QString>
 #include <QTest>
 
 inline const QString kProduct = QStringLiteral("Pultimo-485");
-inline const QString kCurrentVersion = QStringLiteral("4.14");
+inline const QString kCurrentVersion = QStringLiteral(PULTIMO_VERSION);
 
 // Pages of the downloads site and what the version scan must make of them: whether a version is
 // offered (the product name is there, and no more than 32 characters of version behind it), and
@@ -15,7 +17,8 @@ inline void addVersionRows()
     QTest::addColumn<bool>("hasVersion");
     QTest::addColumn<QString>("found");
 
-    QTest::newRow("same version") << "<p>Pultimo-485 4.14</p>" << true << "4.14";
+    QTest::newRow("same version") << "<p>Pultimo-485 " + kCurrentVersion + "</p>" << true
+                                  << kCurrentVersion;
     QTest::newRow("newer version") << "Pultimo-485 4.15 x" << true << "4.15";
     QTest::newRow("letter before an older version") << "Pultimo-485 v4.13;" << true << "4.13";
     QTest::newRow("no gap: first digit passed over") << "Pultimo-4854.15 x" << true << ".15";

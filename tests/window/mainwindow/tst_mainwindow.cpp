@@ -7,6 +7,7 @@
 #include "serialport.h"
 #include "settingsform.h"
 #include "updateservice.h"
+#include "version.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,9 +29,11 @@ namespace {
 // What a Russian layout reports for the E key: the letter У (Qt 6.4 has no name for it;
 // a letter's key code is its upper-case code point).
 constexpr int kKeyCyrillicU = 0x0423;
-const QString kTitleStart = QStringLiteral("Pultimo-485 4.14        Протокол: ");
+const QString kTitleStart = QStringLiteral("Pultimo-485 " PULTIMO_VERSION "        Протокол: ");
 const QString kChecking = QStringLiteral("Проверка обновлений...");
 const QString kPagePath = QStringLiteral("/sluzhebnye-programmy");
+// The downloads page offering this very version: no notification window opens.
+const QByteArray kSameVersionPage = "<p>Pultimo-485 " PULTIMO_VERSION "</p>";
 // The keys every setup.cfg holds; the file may hold more (the update hosts, unknown keys).
 const QStringList kStoredKeys = {"left", "top", "Port", "Baud", "Pause", "prot", "SP", "Update"};
 
@@ -444,7 +447,7 @@ void MainWindowTest::portThatCannotBeOpenedShowsItsOwnTextAndTheProgramGoesOn()
 void MainWindowTest::updateCheckRunsEvenWhenThePortFailed()
 {
     LocalHttpServer server;
-    server.setRoute(kPagePath, "<p>Pultimo-485 4.14</p>");
+    server.setRoute(kPagePath, kSameVersionPage);
     WindowFixture fixture(1, updateConfig(server.webHost(), true), false);
     QByteArray config = fixture.configText();
     config.replace(fixture.simulator.portPath().toUtf8(),
@@ -593,7 +596,7 @@ void MainWindowTest::updateStatusIsMirroredEverySecondAndOutlivesTheStatusLife()
 {
     constexpr int kPageDelayMs = 6500;
     LocalHttpServer server;
-    server.setRoute(kPagePath, "<p>Pultimo-485 4.14</p>", kPageDelayMs);
+    server.setRoute(kPagePath, kSameVersionPage, kPageDelayMs);
     QElapsedTimer sinceStart;
     sinceStart.start();
     WindowFixture fixture(1, updateConfig(server.webHost(), true));
