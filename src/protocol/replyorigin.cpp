@@ -10,7 +10,7 @@ ReplyOrigin ReplyOrigin::of(const RequestBuffer &request, TListComand command, b
 {
     ReplyOrigin origin;
     origin.modbus = modbus;
-    origin.anyAddress = command == TListComand::GetTypeProt;
+    origin.anyAddress = command == TListComand::GetTypeProt || command == TListComand::SetTypeProt;
     if (modbus) {
         origin.address = request[0];
         origin.function = request[1];

@@ -11,7 +11,8 @@
 struct ReplyOrigin
 {
     bool modbus = false;
-    // A discovery goes to an address no device has; the device answers from its own.
+    // A discovery and the protocol switch go to an address that is not the device's own (the
+    // discovery's, 0); a device may answer either from its own.
     bool anyAddress = false;
     uint16_t address = 0;
     uint8_t function = 0;

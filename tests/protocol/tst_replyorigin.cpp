@@ -48,6 +48,8 @@ void ReplyOriginTest::replyMatchesItsRequest_data()
         << C::GetTypeProt << kDiscoveryAddress << true << bytes("0C77") << true;
     QTest::newRow("Modbus discovery: another function")
         << C::GetTypeProt << kDiscoveryAddress << true << bytes("0C03") << false;
+    QTest::newRow("native protocol switch: answered from the device's own address")
+        << C::SetTypeProt << kSwitchAddress << false << bytes("0500FE") << true;
     QTest::newRow("Modbus protocol switch: answered from slave 255")
         << C::SetTypeProt << kSwitchAddress << true << bytes("FF76") << true;
 }
