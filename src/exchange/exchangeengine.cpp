@@ -146,6 +146,8 @@ void ExchangeEngine::guarded(const std::function<void()> &action)
 {
     try {
         action();
+    } catch (const PortLostError &) {
+        // The loss is told once, when the port reports it (onPortLost).
     } catch (const std::exception &error) {
         m_status.ShowError(QString::fromUtf8(error.what()));
     }

@@ -50,6 +50,10 @@ PortError::PortError(const QString &text)
     , m_text(text)
 {}
 
+PortLostError::PortLostError()
+    : PortError(PortTexts::readFailed())
+{}
+
 SerialPort::SerialPort(QObject *parent)
     : QObject(parent)
     , m_port(new QSerialPort(this))
@@ -131,8 +135,8 @@ void SerialPort::ClearBuffer(bool input, bool output)
     if (output)
         directions |= QSerialPort::Output;
     if (directions && !m_port->clear(directions))
-        throw PortError(PortTexts::purgeFailed() + QLatin1Char('\n') +
-                        PortTexts::purgeHint().arg(m_portName, m_port->errorString()));
+        failOrLose(PortTexts::purgeFailed() + QLatin1Char('\n') +
+                   PortTexts::purgeHint().arg(m_portName, m_port->errorString()));
 }
 
 void SerialPort::Write(const uint8_t *data, int count)
@@ -144,12 +148,12 @@ void SerialPort::Write(const uint8_t *data, int count)
     m_writing = true;
     const auto done = qScopeGuard([this] { m_writing = false; });
     if (m_port->write(reinterpret_cast<const char *>(data), count) != count)
-        throw PortError(PortTexts::writeFailed());
+        failOrLose(PortTexts::writeFailed());
     // A short request usually goes out at once; waiting is for a line that is still busy.
     m_port->flush();
     while (m_port->bytesToWrite() > 0) {
         if (!m_port->waitForBytesWritten(int(deadline.remainingTime())))
-            throw PortError(PortTexts::writeFailed());
+            failOrLose(PortTexts::writeFailed());
     }
 }
 
@@ -184,8 +188,29 @@ void SerialPort::EnumComPorts(QStringList &list)
 
 void SerialPort::requireOpen() const
 {
+    if (m_state == State::Lost)
+        throw PortLostError();
     if (m_state != State::Open)
         throw PortError(PortTexts::notOpen());
+}
+
+void SerialPort::failOrLose(const QString &text)
+{
+    // Qt may have reported the hang-up already, from inside the failed call.
+    if (m_state != State::Lost && !deviceHungUp(*m_port))
+        throw PortError(text);
+    beginLoss();
+    throw PortLostError();
+}
+
+void SerialPort::beginLoss()
+{
+    if (m_state == State::Lost)
+        return;
+    // The failure may come from inside QSerialPort's own read or write; closing it there is not
+    // safe, so the close follows from the event loop and the repeats until then are ignored.
+    m_state = State::Lost;
+    QMetaObject::invokeMethod(this, &SerialPort::dropLostPort, Qt::QueuedConnection);
 }
 
 void SerialPort::refuseWhileOpen() const
@@ -259,10 +284,7 @@ void SerialPort::onLineFailed()
         QMetaObject::invokeMethod(this, &SerialPort::resumeReading, Qt::QueuedConnection);
         return;
     }
-    // The error may come from inside QSerialPort's own read or write; closing it there is not
-    // safe, so the close follows from the event loop and the repeats until then are ignored.
-    m_state = State::Lost;
-    QMetaObject::invokeMethod(this, &SerialPort::dropLostPort, Qt::QueuedConnection);
+    beginLoss();
 }
 
 void SerialPort::dropLostPort()

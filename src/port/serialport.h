@@ -22,6 +22,14 @@ private:
     QString m_text;
 };
 
+// A port operation that failed because the port is being lost (its device hung up). The loss is
+// told once, by SerialPort::portLost; this failure needs no word of its own.
+class PortLostError : public PortError
+{
+public:
+    PortLostError();
+};
+
 // The program's serial port: fixed 8N1 line settings, DTR and RTS on, no flow control. Bytes
 // received are kept in an own queue that InBufCount and Read may use from any thread; everything
 // else, and the QSerialPort inside, belongs to the thread that owns this object (the main thread).
@@ -71,6 +79,9 @@ private:
     enum class State { Closed, Open, Lost };
 
     void requireOpen() const;
+    // Throws PortLostError when the device hung up (the loss then follows), else PortError(text).
+    [[noreturn]] void failOrLose(const QString &text);
+    void beginLoss();
     void refuseWhileOpen() const;
     void closePort();
     void onReadyRead();

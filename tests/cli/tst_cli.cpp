@@ -1,6 +1,7 @@
 #include "simulator.h"
 #include "version.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -66,7 +67,7 @@ private slots:
 
 private:
     // Runs the program with the line's port in front of `arguments`. `signalAfterMs`: SIGINT
-    // that long after the start (0: none).
+    // that long after the line carried the program's first request (0: none).
     Run run(const QStringList &arguments, bool withPort = true, const QString &outputFile = {},
             int signalAfterMs = 0);
     QString writeFile(const QString &name, const QByteArray &bytes) const;
@@ -103,8 +104,15 @@ Run TestCli::run(const QStringList &arguments, bool withPort, const QString &out
     QElapsedTimer clock;
     clock.start();
     process.start(PULTIMO_CLI_PATH, (withPort ? line : QStringList{}) + arguments);
-    if (signalAfterMs > 0 && !process.waitForFinished(signalAfterMs))
-        ::kill(pid_t(process.processId()), SIGINT);
+    if (signalAfterMs > 0) {
+        // Counted from the first request: a slow start (a sanitizer build, a busy machine) must
+        // not see the signal before the program has set up its handler.
+        const QDeadlineTimer started(30000);
+        while (m_sim->receivedCount() == 0 && !started.hasExpired())
+            QTest::qWait(10);
+        if (!process.waitForFinished(signalAfterMs))
+            ::kill(pid_t(process.processId()), SIGINT);
+    }
     Run result;
     result.finished = process.waitForFinished(60000);
     result.elapsedMs = clock.elapsed();

@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <sys/resource.h>
 #include <termios.h>
@@ -92,6 +93,8 @@ private slots:
     void vanishedPortIsReportedOnceAndQuietly_data();
     void vanishedPortIsReportedOnceAndQuietly();
     void bytesPurgedBeforeTheirReadAreNoLostPort();
+    void hungUpPurgeOrWriteIsTheLossNotAnErrorOfItsOwn_data();
+    void hungUpPurgeOrWriteIsTheLossNotAnErrorOfItsOwn();
 
 private:
     QTemporaryDir m_dir;
@@ -421,6 +424,33 @@ void TestSerialPort::vanishedPortIsReportedOnceAndQuietly()
     QVERIFY(replugged.write("ok"));
     QTRY_COMPARE(m_port->InBufCount(), 2);
     QCOMPARE(lost.count(), 1);
+}
+
+using PortOperation = std::function<void(SerialPort &)>;
+Q_DECLARE_METATYPE(PortOperation)
+
+void TestSerialPort::hungUpPurgeOrWriteIsTheLossNotAnErrorOfItsOwn_data()
+{
+    QTest::addColumn<PortOperation>("operation");
+    QTest::newRow("purge") << PortOperation([](SerialPort &port) { port.ClearBuffer(true, true); });
+    QTest::newRow("write") << PortOperation([](SerialPort &port) { writeTo(port, kFrame); });
+}
+
+// A request sent after the device hung up, before the port has noticed, must not raise an error
+// box of its own beside the loss's one.
+void TestSerialPort::hungUpPurgeOrWriteIsTheLossNotAnErrorOfItsOwn()
+{
+    QFETCH(PortOperation, operation);
+    m_port->Open();
+    QSignalSpy lost(m_port.get(), &SerialPort::portLost);
+    m_pty.close();
+    for (int attempt = 0; attempt < 2; ++attempt)
+        QVERIFY_THROWS_EXCEPTION(PortLostError, operation(*m_port));
+    QTRY_COMPARE(lost.count(), 1);
+    QCOMPARE(lost.at(0).at(0).toString(), PortTexts::readFailed());
+    QTest::qWait(200);
+    QCOMPARE(lost.count(), 1);
+    QCOMPARE(failureOf([&] { operation(*m_port); }), PortTexts::notOpen());
 }
 
 void TestSerialPort::bytesPurgedBeforeTheirReadAreNoLostPort()
