@@ -265,7 +265,7 @@ void ExchangeEngine::onPortLost(const QString &text)
     // Readings from a line that is gone must not stand as if they were current.
     for (int param = 1; param <= kParameterCount; ++param)
         m_readings.ClearReading(param);
-    m_status.ShowError(text);
+    m_status.showPortLost(text);
 }
 
 void ExchangeEngine::portReopened()

@@ -17,6 +17,9 @@ public:
     virtual void ShowStatus(const QString &text) = 0;
     // Modal: returns when the operator has closed the box.
     virtual void ShowError(const QString &text) = 0;
+    // The port went away. Modal as an error, but a view may keep one such box at most and close
+    // it itself once the port is back.
+    virtual void showPortLost(const QString &text) { ShowError(text); }
 };
 
 class ReadingsView

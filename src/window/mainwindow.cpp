@@ -130,6 +130,7 @@ void Tz::wire()
     connect(&m_updateTimer, &QTimer::timeout, this, &Tz::UpdateTimerTimer);
     connect(m_portWatcher, &PortWatcher::stillAway, this, &Tz::ShowStatus);
     connect(m_portWatcher, &PortWatcher::portBack, this, &Tz::ShowStatus);
+    connect(m_portWatcher, &PortWatcher::portBack, this, &Tz::closeLossBox);
     // Esc presses the protocol-panel button while it shows, like a dialog's cancel button.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] {
@@ -219,10 +220,32 @@ void Tz::ShowStatus(const QString &text)
 
 void Tz::ShowError(const QString &text)
 {
+    runErrorBox(text);
+}
+
+void Tz::showPortLost(const QString &text)
+{
+    // One box for the loss, whatever happens while it is open; it goes when the port is back,
+    // as the status line then says.
+    if (m_lossBox)
+        return;
+    runErrorBox(text, &m_lossBox);
+}
+
+void Tz::runErrorBox(const QString &text, QPointer<QMessageBox> *handle)
+{
     QWidget *owner = QApplication::activeWindow() ? QApplication::activeWindow() : this;
     QMessageBox box(QMessageBox::Critical, WindowTexts::errorCaption(), text + QLatin1Char(' '),
                     QMessageBox::Ok, owner);
+    if (handle)
+        *handle = &box;
     box.exec();
+}
+
+void Tz::closeLossBox()
+{
+    if (m_lossBox)
+        m_lossBox->reject();
 }
 
 void Tz::StatusTimerTimer()

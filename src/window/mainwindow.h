@@ -5,6 +5,8 @@
 #include "exchangeview.h"
 
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -50,6 +52,7 @@ public:
 
     void ShowStatus(const QString &text) override;
     void ShowError(const QString &text) override;
+    void showPortLost(const QString &text) override;
     void UpdateTitle() override;
     void showFoundAddress(const QString &address) override;
     void enableProtocolSwitch(bool enabled) override;
@@ -63,6 +66,9 @@ protected:
 
 private:
     void wire();
+    // Shows an error box and returns once it is closed; `handle` follows the box while it is open.
+    void runErrorBox(const QString &text, QPointer<QMessageBox> *handle = nullptr);
+    void closeLossBox();
     void FormActivate();
     void FormShortCut(const class QKeyEvent *key);
     void ToolButton1Click();
@@ -94,6 +100,7 @@ private:
     ExchangeData m_data;
     SerialPort *m_port;
     PortWatcher *m_portWatcher;
+    QPointer<QMessageBox> m_lossBox; // the box telling of the port's loss, while it is open
     ParametersPage *m_parameters;
     ReadingsPage *m_readings;
     QLabel *m_statusPanel;

@@ -5,12 +5,17 @@
 #include "porttexts.h"
 #include "serialport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <bit>
 #include <sys/resource.h>
 
@@ -64,6 +69,7 @@ private slots:
     void readingsResumeByThemselvesWhenThePortComesBack();
     void operatorsStopWhileAwayIsKept_data();
     void operatorsStopWhileAwayIsKept();
+    void oneLossBoxAtATimeThatGoesWhenThePortComesBack();
 };
 
 void PortLossTest::readingsResumeByThemselvesWhenThePortComesBack()
@@ -133,6 +139,50 @@ void PortLossTest::operatorsStopWhileAwayIsKept()
     // The port itself is back for whatever the operator does next.
     fixture.click("BitBtn9");
     QTRY_COMPARE(fixture.status(), QStringLiteral("Операция выполнена успешно"));
+}
+
+void PortLossTest::oneLossBoxAtATimeThatGoesWhenThePortComesBack()
+{
+    WindowFixture fixture(kProtocolNative);
+    const QString link = fixture.simulator.portPath();
+    startReadings(fixture);
+    const auto openBoxes = [] {
+        int open = 0;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            open += qobject_cast<QMessageBox *>(widget) && widget->isVisible();
+        return open;
+    };
+    // The operator is away from the desk and leaves every box open; the port comes back while
+    // one is. The test runs inside the box's own event loop, as long as it is open.
+    // A box's address may come again for the next one: a box is new when the last one is gone.
+    QPointer<QWidget> lastBox;
+    int boxesSeen = 0;
+    int mostOpenAtOnce = 0;
+    int leftOpen = 0;
+    fixture.answers = QList<ModalResponder::Answer>(10000, [&](QWidget *box) {
+        mostOpenAtOnce = std::max(mostOpenAtOnce, openBoxes());
+        if (box == lastBox)
+            return;
+        lastBox = box;
+        ++boxesSeen;
+        QTimer::singleShot(300, fixture.window.get(), [&] {
+            fixture.simulator.clearReceived();
+            QVERIFY(fixture.simulator.start(link));
+        });
+        QTimer::singleShot(kNoticedWithinMs + kResumedWithinMs, box, [&leftOpen, box] {
+            ++leftOpen;
+            qobject_cast<QDialog *>(box)->reject();
+        });
+    });
+
+    for (int loss = 1; loss <= 3; ++loss) {
+        fixture.simulator.close();
+        QTRY_COMPARE_WITH_TIMEOUT(boxesSeen, loss, kNoticedWithinMs);
+        QTRY_VERIFY_WITH_TIMEOUT(litSegments(fixture) > 0, kResumedWithinMs + 2000);
+        QCOMPARE(openBoxes(), 0);
+    }
+    QCOMPARE(leftOpen, 0);
+    QCOMPARE(mostOpenAtOnce, 1);
 }
 
 QTEST_MAIN(PortLossTest)
