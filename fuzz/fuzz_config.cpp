@@ -32,10 +32,15 @@ bool isOwnKeyLine(const QByteArray &line)
     return equals >= 0 && kOwnKeys.contains(line.first(equals).trimmed().toLower());
 }
 
+const QByteArray kByteOrderMark = "\xEF\xBB\xBF";
+
 // The lines without their ends, leaving out every line that sets one of the program's keys. An
-// unterminated last line keeps a carriage return it ends with.
-QByteArrayList otherLines(const QByteArray &text)
+// unterminated last line keeps a carriage return it ends with. A byte order mark is no part of the
+// first line: a save keeps it in front of whatever comes first, an added section included.
+QByteArrayList otherLines(QByteArray text)
 {
+    if (text.startsWith(kByteOrderMark))
+        text.remove(0, kByteOrderMark.size());
     QByteArrayList lines = text.split('\n');
     const QByteArray last = lines.takeLast(); // empty behind a final line end
     for (QByteArray &line : lines) {
@@ -87,6 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     require(configFromText(saved) == loaded, "a save changed a value");
     require(configText(loaded, saved) == saved, "a second save changed the file");
     require(keepsOtherLines(file, saved), "a save changed a line that is not ours");
+    require(saved.startsWith(kByteOrderMark) == file.startsWith(kByteOrderMark),
+            "a save added or dropped the byte order mark");
 
     const AppConfig set = everyValueSet(loaded);
     const QByteArray changed = configText(set, file);

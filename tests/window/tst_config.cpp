@@ -358,6 +358,8 @@ void TestConfig::saveNeverChangesWhatTheFileMeans_data()
     const QByteArray bom = "\xEF\xBB\xBF";
     QTest::newRow("three byte order marks") << bom + bom + bom + "[Port]\nBaud=1\n[Port]\nBaud=6\n"
                                             << 6;
+    QTest::newRow("only a byte order mark") << bom << 3;
+    QTest::newRow("a byte order mark and a line end") << bom + "\r\n" << 3;
     QTest::newRow("value in UTF-8 beside Windows-1251 lines")
         << QByteArray("; \xCD\xE0\n[Port]\nPort=\xD0\x90\nBaud=\xFF\n") << 3;
     QTest::newRow("key that folds to SP only in Unicode")
@@ -379,6 +381,7 @@ void TestConfig::saveNeverChangesWhatTheFileMeans()
 
     const QByteArray saved = configText(loaded, file);
 
+    QCOMPARE(saved.startsWith("\xEF\xBB\xBF"), file.startsWith("\xEF\xBB\xBF"));
     QCOMPARE(describe(configFromText(saved)), describe(loaded));
     QCOMPARE(configText(loaded, saved), saved);
 }
