@@ -1,13 +1,10 @@
 #include "profilestorage.h"
 
+#include "filefacts.h"
+
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
 
 namespace {
 
@@ -21,26 +18,6 @@ QString withName(const QString &path, const QString &why)
     return QStringLiteral("%1: %2").arg(path, why);
 }
 
-struct FileFacts
-{
-    bool exists = false;
-    bool regular = false;
-    qint64 size = 0;
-};
-
-FileFacts factsOf(const QString &path)
-{
-#ifdef Q_OS_UNIX
-    struct stat status = {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return {};
-    return {true, S_ISREG(status.st_mode), status.st_size};
-#else
-    const QFileInfo info(path);
-    return {info.exists(), info.isFile(), info.size()};
-#endif
-}
-
 QString tooBig()
 {
     return Texts::tr("файл больше %1 байт").arg(kMaxProfileBytes);
@@ -49,7 +26,7 @@ QString tooBig()
 // Checked before opening: opening a FIFO would block. Empty when the file may be read.
 QString unreadableKind(const QString &path)
 {
-    const FileFacts facts = factsOf(path);
+    const FileFacts facts = fileFacts(path);
     if (!facts.exists)
         return Texts::tr("файл не найден или недоступен");
     if (!facts.regular)

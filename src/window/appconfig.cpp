@@ -1,5 +1,6 @@
 #include "appconfig.h"
 
+#include "filefacts.h"
 #include "profilefile.h"
 #include "windowtexts.h"
 
@@ -8,10 +9,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
 
 namespace {
 
@@ -38,15 +35,8 @@ QString textOr(std::optional<QString> value, const QString &fallback)
 // file far too big for one. A name that cannot be looked at does not count: opening it tells why.
 bool isForeign(const QString &path)
 {
-#ifdef Q_OS_UNIX
-    struct stat status = {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return false;
-    return !S_ISREG(status.st_mode) || status.st_size > kMaxConfigBytes;
-#else
-    const QFileInfo info(path);
-    return info.exists() && (!info.isFile() || info.size() > kMaxConfigBytes);
-#endif
+    const FileFacts facts = fileFacts(path);
+    return facts.exists && (!facts.regular || facts.size > kMaxConfigBytes);
 }
 
 // Qt's own reasons are English; the operator gets one of these.
