@@ -303,6 +303,10 @@ bool Tz::applySettings(const SettingsChoice &choice)
         m_config.baudIndex = *choice.baudIndex;
     if (choice.protocol)
         m_engine->setProtocolMode(uint8_t(*choice.protocol));
+    m_config.protocolMode = m_data.ProtocolMode;
+    // On disk at once, whether the port opens or not: a crash must not lose the operator's choice.
+    if (const auto failure = saveLineConfig(m_config, m_configPath))
+        ShowError(*failure);
     m_port->setBaudRate(kLineSpeeds[m_config.baudIndex]);
     m_port->setPort(choice.portText);
     // The title follows the values in force, whether the port opens or not.

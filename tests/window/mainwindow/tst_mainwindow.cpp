@@ -207,6 +207,8 @@ private slots:
     void settingsOkUntouchedReopensTheSamePort();
     void settingsOkWithAPortThatFailsKeepsTheDialogOpen();
     void settingsCancelChangesNothing();
+    void settingsConfirmedAreOnDiskAtOnceThePlaceAtTheClose_data();
+    void settingsConfirmedAreOnDiskAtOnceThePlaceAtTheClose();
     void settingsDialogPortListThatCannotBeReadRaisesNoBox();
 
     // The window's part of the update check.
@@ -1113,6 +1115,43 @@ void MainWindowTest::settingsCancelChangesNothing()
     QCOMPARE(seen.port, fixture.simulator.portPath());
     QCOMPARE(seen.speed, 3);
     QCOMPARE(seen.protocol, 0);
+}
+
+void MainWindowTest::settingsConfirmedAreOnDiskAtOnceThePlaceAtTheClose_data()
+{
+    QTest::addColumn<bool>("portOpens");
+
+    QTest::newRow("port opens") << true;
+    QTest::newRow("port fails") << false;
+}
+
+void MainWindowTest::settingsConfirmedAreOnDiskAtOnceThePlaceAtTheClose()
+{
+    QFETCH(bool, portOpens);
+    WindowFixture fixture(0, "[form]\nleft=40\ntop=30\n"
+                             "[Port]\nPort=%PORT%\nBaud=3\nPause=750\nprot=0\n"
+                             "[Update]\nUpdate=0\n");
+    const QString port =
+        portOpens ? QString() : fixture.folder.filePath(QStringLiteral("ttyMissing"));
+    fixture.find<QLineEdit>("Edit1")->setText(QStringLiteral("1200"));
+    fixture.window->move(60, 70);
+    QTRY_COMPARE(fixture.window->pos(), QPoint(60, 70));
+    fixture.answers << fillSettings(nullptr, port, QStringLiteral("57600"), QStringLiteral("MB"),
+                                    "Button1");
+    if (!portOpens) {
+        fixture.answers << ModalResponder::accept(); // the port's box
+        fixture.answers << fillSettings(nullptr, {}, {}, {}, "Button2");
+    }
+    fixture.click("ToolButton3");
+
+    // Written before any close, and only the line: the rest waits for the close.
+    const QByteArray simulatorPort = fixture.simulator.portPath().toUtf8();
+    QCOMPARE(fixture.configText(), "[form]\nleft=40\ntop=30\n[Port]\nPort=" + simulatorPort +
+                                       "\nBaud=6\nPause=750\nprot=1\n[Update]\nUpdate=0\n");
+    fixture.close();
+    const QByteArray text = fixture.configText();
+    for (const QByteArray line : {"\nleft=60\ntop=70\n", "\nBaud=6\nPause=1200\nprot=1\n"})
+        QVERIFY2(text.contains(line), text.constData());
 }
 
 void MainWindowTest::settingsDialogPortListThatCannotBeReadRaisesNoBox()
