@@ -868,14 +868,6 @@
         <translation>Brightness</translation>
     </message>
     <message>
-        <source>Уставка 1, %</source>
-        <translation>Setpoint 1, %</translation>
-    </message>
-    <message>
-        <source>Уставка 2, %</source>
-        <translation>Setpoint 2, %</translation>
-    </message>
-    <message>
         <source>Информация</source>
         <translation>Information</translation>
     </message>
@@ -902,6 +894,14 @@
     <message>
         <source>Параметр %1: %2</source>
         <translation>Parameter %1: %2</translation>
+    </message>
+    <message>
+        <source>Уставка max, %</source>
+        <translation>Setpoint max, %</translation>
+    </message>
+    <message>
+        <source>Уставка min, %</source>
+        <translation>Setpoint min, %</translation>
     </message>
 </context>
 <context>
@@ -1122,6 +1122,14 @@ There is NO WARRANTY, to the extent permitted by law.</translation>
     <message>
         <source>%1 %2        Протокол: %3   %4</source>
         <translation>%1 %2        Protocol: %3   %4</translation>
+    </message>
+    <message>
+        <source>Руководство оператора</source>
+        <translation>Operator&apos;s manual</translation>
+    </message>
+    <message>
+        <source>Прибор не найден. Искать на всех скоростях?</source>
+        <translation>Device not found. Search at every speed?</translation>
     </message>
 </context>
 </TS>

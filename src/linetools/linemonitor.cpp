@@ -1,5 +1,6 @@
 #include "linemonitor.h"
 
+#include "filefolder.h"
 #include "linetracemodel.h"
 #include "monitortexts.h"
 #include "readingscsv.h"
@@ -30,8 +31,8 @@ constexpr int kBytesColumn = 250;
 
 QString chooseSaveFile(QWidget *parent)
 {
-    return QFileDialog::getSaveFileName(parent, MonitorTexts::exportCaption(), QString(),
-                                        MonitorTexts::exportFilters());
+    return FileFolder::remember(QFileDialog::getSaveFileName(
+        parent, MonitorTexts::exportCaption(), FileFolder::start(), MonitorTexts::exportFilters()));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "profiledialog.h"
 
 #include "exchangeview.h"
+#include "filefolder.h"
 #include "linelender.h"
 #include "linetooltexts.h"
 #include "profilestorage.h"
@@ -27,8 +28,9 @@ QString settingTitle(const QString &key)
         {QStringLiteral("identity.year"), LineToolTexts::scanYear()},
         {QStringLiteral("address"), ProfileDialog::tr("Сетевой адрес")},
         {QStringLiteral("brightness"), ProfileDialog::tr("Яркость")},
-        {QStringLiteral("setpoint1"), ProfileDialog::tr("Уставка 1, %")},
-        {QStringLiteral("setpoint2"), ProfileDialog::tr("Уставка 2, %")},
+        // The parameters page's names: its "max" field is the first setpoint, "min" the second.
+        {QStringLiteral("setpoint1"), ProfileDialog::tr("Уставка max, %")},
+        {QStringLiteral("setpoint2"), ProfileDialog::tr("Уставка min, %")},
         {QStringLiteral("info"), ProfileDialog::tr("Информация")},
         {QStringLiteral("speeds.interface1"), ProfileDialog::tr("Скорость интерфейса 1")},
         {QStringLiteral("speeds.interface2"), ProfileDialog::tr("Скорость интерфейса 2")},
@@ -111,8 +113,8 @@ ProfileDialog::ProfileDialog(LineSession &session, QWidget *parent)
 
 void ProfileDialog::saveDevice(LineLender &lender, QWidget *parent)
 {
-    const QString file = QFileDialog::getSaveFileName(parent, LineToolTexts::saveProfile(),
-                                                      QString(), LineToolTexts::profileFilter());
+    const QString file = FileFolder::remember(QFileDialog::getSaveFileName(
+        parent, LineToolTexts::saveProfile(), FileFolder::start(), LineToolTexts::profileFilter()));
     if (file.isEmpty())
         return;
     lender.lend([&](LineSession &session) {
@@ -124,8 +126,8 @@ void ProfileDialog::saveDevice(LineLender &lender, QWidget *parent)
 
 void ProfileDialog::loadIntoDevice(LineLender &lender, QWidget *parent)
 {
-    const QString name = QFileDialog::getOpenFileName(parent, LineToolTexts::loadProfile(),
-                                                      QString(), LineToolTexts::profileFilter());
+    const QString name = FileFolder::remember(QFileDialog::getOpenFileName(
+        parent, LineToolTexts::loadProfile(), FileFolder::start(), LineToolTexts::profileFilter()));
     if (name.isEmpty())
         return;
     // Nothing goes to the device before the whole profile is known to be sound.

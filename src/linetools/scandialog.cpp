@@ -5,13 +5,21 @@
 #include "linetooltexts.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+
+constexpr int kDesignWidth = 460;
+constexpr int kDesignHeight = 300;
 
 QString optionalText(const std::optional<int> &value)
 {
@@ -49,7 +57,7 @@ ScanDialog::ScanDialog(LineSession &session, const ScanPlan &plan, QWidget *pare
     layout->addWidget(m_progress);
     layout->addWidget(m_state);
     layout->addLayout(buttons);
-    resize(460, 300);
+    resize(std::max(kDesignWidth, wholeColumnsWidth()), kDesignHeight);
 
     connect(&m_scanner, &LineScanner::found, this, &ScanDialog::addDevice);
     connect(&m_scanner, &LineScanner::progress, this, [this](int done, int total) {
@@ -68,6 +76,31 @@ ScanDialog::ScanDialog(LineSession &session, const ScanPlan &plan, QWidget *pare
     m_progress->setValue(0);
     setWorking(true);
     m_scanner.start(plan);
+}
+
+int ScanDialog::wholeColumnsWidth() const
+{
+    // The widest a cell gets is a heading, a speed or a protocol's name, all known now.
+    const QHeaderView *header = m_table->horizontalHeader();
+    int columns = 0;
+    for (int column = 0; column < m_table->columnCount(); ++column)
+        columns += std::max(header->sectionSizeHint(column), widestCell(column));
+    const QMargins margins = layout()->contentsMargins();
+    return columns + m_table->frameWidth() * 2 + m_table->verticalScrollBar()->sizeHint().width() +
+           margins.left() + margins.right();
+}
+
+int ScanDialog::widestCell(int column) const
+{
+    const QStringList samples = {QString::number(kLineSpeeds.back()),
+                                 LineToolTexts::kNativeProtocol, LineToolTexts::kModbusProtocol};
+    // Speeds, protocols: the first two columns; the rest hold short numbers under long headings.
+    if (column > 1)
+        return 0;
+    int widest = 0;
+    for (const QString &text : samples)
+        widest = std::max(widest, m_table->fontMetrics().horizontalAdvance(text));
+    return widest + m_table->style()->pixelMetric(QStyle::PM_HeaderMargin) * 2;
 }
 
 ScanPlan ScanDialog::fullPlan()

@@ -7,6 +7,7 @@
 #include "linelender.h"
 #include "linemonitor.h"
 #include "linetooltexts.h"
+#include "manualwindow.h"
 #include "monitortexts.h"
 #include "numberinput.h"
 #include "parameterspage.h"
@@ -22,7 +23,6 @@
 #include "windowplacement.h"
 #include "windowtexts.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -77,12 +77,8 @@ Tz::Tz(const QString &configPath, QWidget *parent)
     m_statusPanel->setObjectName(QStringLiteral("StatusPanel"));
     m_ui->StatusBar1->addWidget(m_statusPanel, 1);
     m_ui->StatusBar1->setSizeGripEnabled(false);
-    auto *monitorButton = new QToolButton;
-    monitorButton->setObjectName(QStringLiteral("monitorButton"));
-    monitorButton->setText(MonitorTexts::monitorButton());
-    monitorButton->setAutoRaise(true);
-    m_ui->StatusBar1->addPermanentWidget(monitorButton);
-    connect(monitorButton, &QToolButton::clicked, this, &Tz::showLineMonitor);
+    addStatusButton("scanButton", LineToolTexts::scanAction(), &Tz::scanLine);
+    addStatusButton("monitorButton", MonitorTexts::monitorButton(), &Tz::showLineMonitor);
 
     m_statusTimer.setObjectName(QStringLiteral("StatusTimer"));
     m_statusTimer.setInterval(kStatusLifeMs);
@@ -119,12 +115,9 @@ void Tz::wire()
     connect(m_ui->ToolButton3, &QToolButton::clicked, this, &Tz::ToolButton3Click);
     connect(m_ui->EditAdr, &QLineEdit::editingFinished, this, &Tz::EditAdrExit);
     connect(m_ui->BitBtn21, &QToolButton::clicked, this, &Tz::BitBtn21Click);
-    // The line scan sits behind the search button, whose group has no room for another.
-    auto *scan = new QAction(LineToolTexts::scanAction(), m_ui->BitBtn21);
-    scan->setObjectName(QStringLiteral("ScanAction"));
-    m_ui->BitBtn21->addAction(scan);
-    m_ui->BitBtn21->setContextMenuPolicy(Qt::ActionsContextMenu);
-    connect(scan, &QAction::triggered, this, &Tz::scanLine);
+    connect(m_ui->ToolButton4, &QToolButton::clicked, this, &Tz::showManual);
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
+            &Tz::showManual);
     connect(m_ui->BitBtn22, &QToolButton::clicked, this, &Tz::BitBtn22Click);
     connect(m_ui->BitBtn23, &QPushButton::clicked, this, &Tz::BitBtn23Click);
     connect(m_ui->BitBtn24, &QToolButton::clicked, this, &Tz::BitBtn24Click);
@@ -161,6 +154,9 @@ void Tz::FormActivate()
         m_data, m_engine->steps(), ExchangeViews{*this, *m_readings, *m_parameters, *this});
     m_engine->setReplyHandler(m_interpreter.get());
     connect(m_portWatcher, &PortWatcher::portBack, m_engine.get(), &ExchangeEngine::portReopened);
+    // Asked once the step that ended the discovery is over: the scan borrows the line.
+    connect(m_engine.get(), &ExchangeEngine::discoveryFoundNothing, this, &Tz::offerLineScan,
+            Qt::QueuedConnection);
     // A tool button does not take the focus, so the address field may not have been left yet.
     m_engine->setRequestPreparation([this] { takeAddress(); });
     m_parameters->attach(*m_engine, *this);
@@ -357,6 +353,14 @@ void Tz::scanLine()
     });
 }
 
+void Tz::offerLineScan()
+{
+    const auto answer =
+        QMessageBox::question(this, ProgramInfo::kProductName, WindowTexts::offerLineScan());
+    if (answer == QMessageBox::Yes)
+        scanLine();
+}
+
 void Tz::takeFoundDevice(const FoundDevice &device)
 {
     // The port is closed while the line is lent: it reopens at the device's speed.
@@ -395,6 +399,25 @@ void Tz::showLineMonitor()
     m_monitor->show();
     m_monitor->raise();
     m_monitor->activateWindow();
+}
+
+void Tz::showManual()
+{
+    if (!m_manual)
+        m_manual = std::make_unique<ManualWindow>(m_language);
+    m_manual->show();
+    m_manual->raise();
+    m_manual->activateWindow();
+}
+
+void Tz::addStatusButton(const char *name, const QString &text, void (Tz::*action)())
+{
+    auto *button = new QToolButton;
+    button->setObjectName(QLatin1String(name));
+    button->setText(text);
+    button->setAutoRaise(true);
+    m_ui->StatusBar1->addPermanentWidget(button);
+    connect(button, &QToolButton::clicked, this, action);
 }
 
 void Tz::BitBtn23Click()

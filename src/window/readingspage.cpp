@@ -122,7 +122,8 @@ ReadingsPage::ReadingsPage(QWidget *parent)
     const int room = m_ui->BitBtn1->x() - kButtonGap - m_ui->logButton->x();
     for (QWidget *button : {m_ui->logButton, m_ui->trendButton})
         button->resize(std::min(button->width(), room), button->height());
-    m_recorder = new ReadingsRecorder(*m_ui->logButton, *m_ui->trendButton, *this);
+    m_recorder =
+        new ReadingsRecorder(*m_ui->logButton, *m_ui->trendButton, *m_ui->logFileLabel, *this);
 }
 
 ReadingsPage::~ReadingsPage() = default;
@@ -169,7 +170,9 @@ void ReadingsPage::ShowReading(int param, uint8_t decimalCode, double value)
 {
     if (Row *shown = row(param)) {
         draw(*shown, readingFace(value, decimalCode));
-        m_recorder->take(param, value, shown->unit->text());
+        // The point at position d leaves 3 - d digits after it.
+        const int decimals = std::max(0, kReadingPositions - 1 - int(decimalCode));
+        m_recorder->take(param, value, {shown->unit->text(), decimals});
     }
 }
 

@@ -1,7 +1,9 @@
 #include "windowfixture.h"
 
 #include "exchangetexts.h"
+#include "language.h"
 #include "localhttpserver.h"
+#include "manualwindow.h"
 #include "portlist.h"
 #include "porttexts.h"
 #include "serialport.h"
@@ -13,16 +15,22 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QToolTip>
 
 #include <optional>
+
+Q_DECLARE_METATYPE(Language)
 
 namespace {
 
@@ -187,7 +195,8 @@ private slots:
     // Tool buttons.
     void pageButtonsSwitchPagesAndParametersStopsPolling();
     void settingsButtonStopsPollingAndShowsTheFilledDialog();
-    void helpButtonDoesNothing();
+    void helpButtonAndF1OpenTheManual_data();
+    void helpButtonAndF1OpenTheManual();
     void windowAndToolButtonsShowTheirPictures();
 
     // Close.
@@ -749,21 +758,73 @@ void MainWindowTest::settingsButtonStopsPollingAndShowsTheFilledDialog()
     QCOMPARE(seen.position, QPoint(270, 180));
 }
 
-void MainWindowTest::helpButtonDoesNothing()
+void MainWindowTest::helpButtonAndF1OpenTheManual_data()
 {
-    WindowFixture fixture;
+    QTest::addColumn<bool>("byKey");
+    QTest::addColumn<Language>("language");
+    QTest::addColumn<QString>("heading");
+
+    QTest::newRow("button, Russian")
+        << false << Language::Russian << QStringLiteral("Pultimo-485: руководство оператора");
+    QTest::newRow("F1, English") << true << Language::English
+                                 << QStringLiteral("Pultimo-485: operator's manual");
+}
+
+void MainWindowTest::helpButtonAndF1OpenTheManual()
+{
+    QFETCH(bool, byKey);
+    QFETCH(Language, language);
+    QFETCH(QString, heading);
+    WindowFixture fixture(0, {}, false);
+    fixture.create();
+    fixture.window->setLanguage(language);
+    fixture.window->show();
+    QTRY_VERIFY(!fixture.window->windowTitle().isEmpty());
     auto *pages = fixture.find<QTabWidget>("PageControl1");
     QWidget *page = pages->currentWidget();
-    const QString caption = fixture.window->windowTitle();
     QCOMPARE(fixture.find<QAbstractButton>("ToolButton4")->text(), QStringLiteral("Помощь"));
-    fixture.click("ToolButton4");
-    QTest::qWait(300);
+    if (byKey) {
+        QApplication::setActiveWindow(fixture.window.get());
+        QVERIFY(QTest::qWaitForWindowActive(fixture.window.get()));
+        QTest::keyClick(fixture.window.get(), Qt::Key_F1);
+    } else {
+        fixture.click("ToolButton4");
+    }
+
+    auto *manual = qobject_cast<ManualWindow *>([] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (qobject_cast<ManualWindow *>(widget))
+                return widget;
+        return static_cast<QWidget *>(nullptr);
+    }());
+    QVERIFY(manual);
+    QTRY_VERIFY(manual->isVisible());
+    QTextDocument *text = manual->browser().document();
+    QCOMPARE(text->metaInformation(QTextDocument::DocumentTitle), heading);
+    // Every section is there, and every picture of the window comes with it.
+    for (const char *section : {"start", "discovery", "parameters", "readings", "profiles",
+                                "monitor", "log", "network", "trouble"})
+        QVERIFY2(text->toHtml().contains(QStringLiteral("name=\"%1\"").arg(section)), section);
+    int pictures = 0;
+    for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
+        for (auto part = block.begin(); !part.atEnd(); ++part) {
+            const QTextImageFormat image = part.fragment().charFormat().toImageFormat();
+            if (!image.isValid())
+                continue;
+            ++pictures;
+            const QUrl url = manual->browser().source().resolved(QUrl(image.name()));
+            QVERIFY2(!QImage(QLatin1Char(':') + url.path()).isNull(), qPrintable(url.toString()));
+        }
+    }
+    QCOMPARE(pictures, 4);
+    // Nothing else happens: no page change, no box, nothing on the line.
     QCOMPARE(pages->currentWidget(), page);
-    QCOMPARE(fixture.window->windowTitle(), caption);
-    QVERIFY(fixture.status().isEmpty());
     QVERIFY(fixture.boxes.isEmpty());
     QVERIFY(fixture.simulator.receivedFrames().isEmpty());
-    QVERIFY(fixture.window->isVisible());
+    // Esc closes it.
+    QApplication::setActiveWindow(manual);
+    QTest::keyClick(manual, Qt::Key_Escape);
+    QTRY_VERIFY(!manual->isVisible());
 }
 
 void MainWindowTest::windowAndToolButtonsShowTheirPictures()
