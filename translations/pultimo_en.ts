@@ -260,10 +260,6 @@
 <context>
     <name>LineToolTexts</name>
     <message>
-        <source>Поиск приборов на линии...</source>
-        <translation>Find devices on the line...</translation>
-    </message>
-    <message>
         <source>Поиск приборов на линии</source>
         <translation>Find devices on the line</translation>
     </message>
@@ -398,6 +394,10 @@
     <message>
         <source>отказ: %1</source>
         <translation>refused: %1</translation>
+    </message>
+    <message>
+        <source>Поиск приборов</source>
+        <translation>Find devices</translation>
     </message>
 </context>
 <context>

@@ -9,9 +9,10 @@ namespace LineToolTexts {
 inline const QString kNativeProtocol = QStringLiteral("Korsalin");
 inline const QString kModbusProtocol = QStringLiteral("ModBus RTU");
 // Line scan.
-inline QString scanAction()
+// In the status line, beside the monitor.
+inline QString scanButton()
 {
-    return QCoreApplication::translate("LineToolTexts", "Поиск приборов на линии...");
+    return QCoreApplication::translate("LineToolTexts", "Поиск приборов");
 }
 inline QString scanCaption()
 {

@@ -2,6 +2,7 @@
 
 #include "exchangeview.h"
 #include "filefolder.h"
+#include "formscale.h"
 #include "linelender.h"
 #include "linetooltexts.h"
 #include "profilestorage.h"
@@ -19,6 +20,8 @@
 namespace {
 
 enum Column { kSetting, kProfile, kDevice, kState };
+
+constexpr QSize kDesignSize(600, 560);
 
 // The operator's name of a setting of the profile file.
 QString settingTitle(const QString &key)
@@ -102,7 +105,7 @@ ProfileDialog::ProfileDialog(LineSession &session, QWidget *parent)
     layout->addWidget(m_table);
     layout->addWidget(m_state);
     layout->addLayout(buttons);
-    resize(600, 560);
+    FormScale::resizeWithinScreen(*this, kDesignSize);
 
     connect(&m_exchange, &ProfileExchange::finished, this, [this] { m_onFinished(); });
     connect(m_identity, &QCheckBox::toggled, this, &ProfileDialog::compare);

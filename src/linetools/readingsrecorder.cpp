@@ -1,6 +1,7 @@
 #include "readingsrecorder.h"
 
 #include "filefolder.h"
+#include "formscale.h"
 #include "monitortexts.h"
 #include "trendview.h"
 
@@ -13,6 +14,8 @@
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr QSize kTrendDesignSize(720, 480);
 
 QString chooseLogFile(QWidget *parent)
 {
@@ -111,7 +114,7 @@ void ReadingsRecorder::createTrendWindow()
     m_trend = new TrendView(m_history);
     auto *layout = new QVBoxLayout(m_trendWindow.get());
     layout->addWidget(m_trend);
-    m_trendWindow->resize(720, 480);
+    FormScale::resizeWithinScreen(*m_trendWindow, kTrendDesignSize);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), m_trendWindow.get()), &QShortcut::activated,
             m_trendWindow.get(), &QWidget::close);
 }

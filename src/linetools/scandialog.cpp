@@ -1,5 +1,6 @@
 #include "scandialog.h"
 
+#include "formscale.h"
 #include "frames.h"
 #include "linespeeds.h"
 #include "linetooltexts.h"
@@ -57,7 +58,8 @@ ScanDialog::ScanDialog(LineSession &session, const ScanPlan &plan, QWidget *pare
     layout->addWidget(m_progress);
     layout->addWidget(m_state);
     layout->addLayout(buttons);
-    resize(std::max(kDesignWidth, wholeColumnsWidth()), kDesignHeight);
+    const int width = std::max(FormScale::scaled(kDesignWidth), wholeColumnsWidth());
+    resize(FormScale::fittedToScreen(*this, {width, FormScale::scaled(kDesignHeight)}));
 
     connect(&m_scanner, &LineScanner::found, this, &ScanDialog::addDevice);
     connect(&m_scanner, &LineScanner::progress, this, [this](int done, int total) {

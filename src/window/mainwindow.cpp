@@ -4,6 +4,7 @@
 
 #include "exchangeengine.h"
 #include "exchangetexts.h"
+#include "formscale.h"
 #include "linelender.h"
 #include "linemonitor.h"
 #include "linetooltexts.h"
@@ -64,6 +65,7 @@ Tz::Tz(const QString &configPath, QWidget *parent)
     , m_statusPanel(new QLabel)
 {
     m_ui->setupUi(this);
+    FormScale::scaleForm(*this);
     move(fittedWindowPosition({m_config.left, m_config.top}, size()));
     m_data.ProtocolMode = m_config.protocolMode;
     m_port->setObjectName(QStringLiteral("ComPort"));
@@ -75,9 +77,11 @@ Tz::Tz(const QString &configPath, QWidget *parent)
     m_ui->PageControl1->setFocusPolicy(Qt::NoFocus);
     m_ui->PageControl1->setCurrentWidget(m_parameters);
     m_statusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    // A long status is cut rather than pushing the buttons beside it out of the window.
+    m_statusPanel->setMinimumWidth(1);
     m_ui->StatusBar1->addWidget(m_statusPanel, 1);
     m_ui->StatusBar1->setSizeGripEnabled(false);
-    addStatusButton("scanButton", LineToolTexts::scanAction(), &Tz::scanLine);
+    addStatusButton("scanButton", LineToolTexts::scanButton(), &Tz::scanLine);
     addStatusButton("monitorButton", MonitorTexts::monitorButton(), &Tz::showLineMonitor);
 
     m_statusTimer.setObjectName(QStringLiteral("StatusTimer"));
@@ -385,7 +389,8 @@ void Tz::BitBtn24Click()
 
 void Tz::setProtocolPanelOpen(bool open)
 {
-    m_ui->GroupBox2->setFixedWidth(open ? kWideAddressGroup : kNarrowAddressGroup);
+    m_ui->GroupBox2->setFixedWidth(
+        FormScale::scaled(open ? kWideAddressGroup : kNarrowAddressGroup));
     m_ui->BitBtn22->setVisible(!open);
     m_ui->BitBtn24->setVisible(open);
 }

@@ -1,5 +1,6 @@
 #include "manualwindow.h"
 
+#include "formscale.h"
 #include "windowtexts.h"
 
 #include <QKeySequence>
@@ -27,7 +28,7 @@ ManualWindow::ManualWindow(Language language, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_browser);
-    resize(kDesignSize);
+    FormScale::resizeWithinScreen(*this, kDesignSize);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
             &QWidget::close);
 }

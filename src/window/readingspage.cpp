@@ -6,6 +6,7 @@
 #include "digit.h"
 #include "exchangeengine.h"
 #include "exchangeview.h"
+#include "formscale.h"
 #include "ui_readingspage.h"
 #include "windowtexts.h"
 
@@ -86,6 +87,7 @@ ReadingsPage::ReadingsPage(QWidget *parent)
     , m_ui(std::make_unique<Ui::ReadingsPage>())
 {
     m_ui->setupUi(this);
+    FormScale::scaleForm(*this);
     m_rows = {{
         {m_ui->Digit5,
          {m_ui->Digit1, m_ui->Digit3, m_ui->Digit4, m_ui->Digit2},

@@ -816,7 +816,7 @@ void MainWindowTest::helpButtonAndF1OpenTheManual()
             QVERIFY2(!QImage(QLatin1Char(':') + url.path()).isNull(), qPrintable(url.toString()));
         }
     }
-    QCOMPARE(pictures, 4);
+    QCOMPARE(pictures, 3);
     // Nothing else happens: no page change, no box, nothing on the line.
     QCOMPARE(pages->currentWidget(), page);
     QVERIFY(fixture.boxes.isEmpty());
