@@ -47,8 +47,12 @@ ReadingsRecorder::~ReadingsRecorder() = default;
 
 void ReadingsRecorder::take(int param, double value, const ReadingsHistory::Description &shown)
 {
-    m_log.write(ReadingsLog::now(), param, value, shown.unit);
-    m_history.describe(param, shown);
+    // A failed reading blanks the page's unit labels until the cycle reads the descriptions
+    // again; the readings between are still in the unit they had.
+    const ReadingsHistory::Description described = {
+        shown.unit.isEmpty() ? m_history.description(param).unit : shown.unit, shown.decimals};
+    m_log.write(ReadingsLog::now(), param, value, described.unit);
+    m_history.describe(param, described);
     m_history.add(param, QDateTime::currentMSecsSinceEpoch(), value);
     if (m_trend)
         m_trend->readingAdded();

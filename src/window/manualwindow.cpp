@@ -22,8 +22,6 @@ ManualWindow::ManualWindow(Language language, QWidget *parent)
     setObjectName(QStringLiteral("ManualWindow"));
     setWindowTitle(WindowTexts::manualTitle());
     m_browser->setObjectName(QStringLiteral("ManualText"));
-    // Links out of the manual (none are meant) would replace it with nothing to show.
-    m_browser->setOpenExternalLinks(false);
     m_browser->setSource(QUrl(pageFor(language)));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

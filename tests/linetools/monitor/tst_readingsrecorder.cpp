@@ -71,6 +71,9 @@ void ReadingsRecorderTest::readingsGoToTheChosenFileWithTheirUnits()
     QCOMPARE(fileName->toolTip(), MonitorTexts::logWriting().arg(line.chosen));
     line.page.showUnit(2, QStringLiteral("°C"));
     line.page.ShowReading(2, 1, 21.5);
+    // A missed reply blanks the page's units, not the unit of the readings that follow.
+    line.page.ClearReading(2);
+    line.page.ShowReading(2, 1, 21.75);
     line.page.ShowReading(7, 1, 1.0); // no such row: not written
     line.logButton->click();          // stops and closes
     QVERIFY(!line.logButton->isChecked());
@@ -79,9 +82,10 @@ void ReadingsRecorderTest::readingsGoToTheChosenFileWithTheirUnits()
 
     const QStringList lines =
         QString::fromUtf8(contents(line.chosen)).split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[0], ReadingsCsv::header());
     QVERIFY2(lines[1].endsWith(QStringLiteral(",2,21.5,°C")), qPrintable(lines[1]));
+    QVERIFY2(lines[2].endsWith(QStringLiteral(",2,21.75,°C")), qPrintable(lines[2]));
     // The row's own time says its offset from UTC.
     QVERIFY(QDateTime::fromString(lines[1].section(u',', 0, 0), Qt::ISODateWithMs).isValid());
 }
@@ -174,6 +178,10 @@ void ReadingsRecorderTest::trendStripsShowTheUnitAndTheDecimals()
         line.page.ShowReading(2, uint8_t(decimalCode), value);
     QCOMPARE(trend->stripTitle(2), title);
     QCOMPARE(trend->scaleLabels(2), scale);
+    // A missed reply blanks the page's units; the next reading keeps its unit all the same.
+    line.page.ClearReading(2);
+    line.page.ShowReading(2, uint8_t(decimalCode), values.last());
+    QCOMPARE(trend->stripTitle(2), title);
 }
 
 void ReadingsRecorderTest::trendLineStandsOutOnLightAndDarkPalettes_data()
