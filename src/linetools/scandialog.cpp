@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kDesignWidth = 460;
 constexpr int kDesignHeight = 300;
+constexpr int kProtocolColumn = 1;
 
 QString optionalText(const std::optional<int> &value)
 {
@@ -82,27 +83,20 @@ ScanDialog::ScanDialog(LineSession &session, const ScanPlan &plan, QWidget *pare
 
 int ScanDialog::wholeColumnsWidth() const
 {
-    // The widest a cell gets is a heading, a speed or a protocol's name, all known now.
     const QHeaderView *header = m_table->horizontalHeader();
     int columns = 0;
     for (int column = 0; column < m_table->columnCount(); ++column)
-        columns += std::max(header->sectionSizeHint(column), widestCell(column));
+        columns += header->sectionSizeHint(column);
+    // A protocol's name may be wider than its heading; the other cells are short numbers under
+    // long headings.
+    const QFontMetrics metrics = m_table->fontMetrics();
+    const int names = std::max(metrics.horizontalAdvance(LineToolTexts::kNativeProtocol),
+                               metrics.horizontalAdvance(LineToolTexts::kModbusProtocol)) +
+                      2 * m_table->style()->pixelMetric(QStyle::PM_HeaderMargin);
+    columns += std::max(0, names - header->sectionSizeHint(kProtocolColumn));
     const QMargins margins = layout()->contentsMargins();
     return columns + m_table->frameWidth() * 2 + m_table->verticalScrollBar()->sizeHint().width() +
            margins.left() + margins.right();
-}
-
-int ScanDialog::widestCell(int column) const
-{
-    const QStringList samples = {QString::number(kLineSpeeds.back()),
-                                 LineToolTexts::kNativeProtocol, LineToolTexts::kModbusProtocol};
-    // Speeds, protocols: the first two columns; the rest hold short numbers under long headings.
-    if (column > 1)
-        return 0;
-    int widest = 0;
-    for (const QString &text : samples)
-        widest = std::max(widest, m_table->fontMetrics().horizontalAdvance(text));
-    return widest + m_table->style()->pixelMetric(QStyle::PM_HeaderMargin) * 2;
 }
 
 ScanPlan ScanDialog::fullPlan()

@@ -38,7 +38,6 @@ private:
     void pick();
     // The width at which every column shows whole.
     int wholeColumnsWidth() const;
-    int widestCell(int column) const;
 
     LineScanner m_scanner;
     QList<FoundDevice> m_devices;

@@ -12,6 +12,21 @@
 namespace {
 
 constexpr QSize kDesignSize(760, 600);
+constexpr int kDarkBelowLightness = 128;
+const QColor kLinkOnDark(0x6c, 0xb4, 0xee);
+
+// A dark palette that keeps the default link blue would leave the contents unreadable. The
+// document takes its links' colour when it reads the page, so this comes first.
+void makeLinksReadable(QTextBrowser &browser)
+{
+    const QPalette palette = browser.palette();
+    // Pure blue is half light: no lighter than a dark background needs.
+    if (palette.color(QPalette::Base).lightness() >= kDarkBelowLightness ||
+        palette.color(QPalette::Link).lightness() > kDarkBelowLightness)
+        return;
+    browser.document()->setDefaultStyleSheet(
+        QStringLiteral("a { color: %1; }").arg(kLinkOnDark.name()));
+}
 
 } // namespace
 
@@ -22,6 +37,7 @@ ManualWindow::ManualWindow(Language language, QWidget *parent)
     setObjectName(QStringLiteral("ManualWindow"));
     setWindowTitle(WindowTexts::manualTitle());
     m_browser->setObjectName(QStringLiteral("ManualText"));
+    makeLinksReadable(*m_browser);
     m_browser->setSource(QUrl(pageFor(language)));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

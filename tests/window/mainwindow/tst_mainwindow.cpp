@@ -197,6 +197,8 @@ private slots:
     void settingsButtonStopsPollingAndShowsTheFilledDialog();
     void helpButtonAndF1OpenTheManual_data();
     void helpButtonAndF1OpenTheManual();
+    void manualLinksStandOutOnLightAndDarkPalettes_data();
+    void manualLinksStandOutOnLightAndDarkPalettes();
     void windowAndToolButtonsShowTheirPictures();
 
     // Close.
@@ -825,6 +827,35 @@ void MainWindowTest::helpButtonAndF1OpenTheManual()
     QApplication::setActiveWindow(manual);
     QTest::keyClick(manual, Qt::Key_Escape);
     QTRY_VERIFY(!manual->isVisible());
+}
+
+void MainWindowTest::manualLinksStandOutOnLightAndDarkPalettes_data()
+{
+    QTest::addColumn<QColor>("background");
+    QTest::newRow("light") << QColor(Qt::white);
+    QTest::newRow("dark") << QColor(35, 38, 41);
+}
+
+void MainWindowTest::manualLinksStandOutOnLightAndDarkPalettes()
+{
+    QFETCH(QColor, background);
+    const QPalette before = QApplication::palette();
+    QPalette palette = before;
+    palette.setColor(QPalette::Base, background);
+    QApplication::setPalette(palette);
+    ManualWindow manual(Language::Russian);
+    QApplication::setPalette(before);
+    // The contents' first link.
+    QTextCharFormat link;
+    for (QTextBlock block = manual.browser().document()->begin();
+         block.isValid() && !link.isAnchor(); block = block.next())
+        for (auto part = block.begin(); !part.atEnd() && !link.isAnchor(); ++part)
+            link = part.fragment().charFormat();
+    QVERIFY(link.isAnchor());
+    constexpr int kReadable = 100;
+    const QColor colour = link.foreground().color();
+    QVERIFY2(std::abs(colour.lightness() - background.lightness()) >= kReadable,
+             qPrintable(colour.name()));
 }
 
 void MainWindowTest::windowAndToolButtonsShowTheirPictures()
