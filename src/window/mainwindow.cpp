@@ -350,6 +350,9 @@ void Tz::BitBtn21Click()
 
 void Tz::scanLine()
 {
+    // The line is there to lend once the start-up has run.
+    if (!m_lender)
+        return;
     m_lender->lend([this](LineSession &session) {
         ScanDialog dialog(session, ScanDialog::fullPlan(), this);
         if (dialog.exec() == QDialog::Accepted && dialog.picked())
