@@ -1,11 +1,11 @@
 // Feeds arbitrary bytes as a device profile file. A profile that is read must survive a save: the
-// text written for it reads back as the same profile, and a second save writes the same text. A
-// refusal of a JSON object names the key at fault. The same bytes also make a profile within every
-// range the format allows; that one must never be refused, as text or as a file on disk.
+// text written for it and the file saved with it read back as the same profile, and a second save
+// writes the same text. A refusal of a JSON object names the key at fault. The same bytes also
+// make a profile within every range the format allows; that one must never be refused.
 
-#include "appconfig.h"
 #include "cp1251.h"
 #include "deviceprofile.h"
+#include "linespeeds.h"
 #include "profilestorage.h"
 #include "units.h"
 
@@ -52,11 +52,12 @@ void requireSurvivesSave(const DeviceProfile &profile)
     require(profileToJson(*again.profile) == json, "a second save changed the file");
 }
 
-// Through the disk as well: the file's size bound and its reading.
+// Through the disk as well. Only for profiles read from the input: a read takes a buffer of the
+// largest size a profile may have, which would slow every run.
 void requireSurvivesFile(const DeviceProfile &profile)
 {
-    require(!writeProfileFile(profilePath(), profile).has_value(), "a profile file is not written");
-    const ProfileParse fromDisk = readProfileFile(profilePath());
+    require(!writeIniFile(profilePath(), profile).has_value(), "a profile file is not written");
+    const ProfileParse fromDisk = readIniFile(profilePath());
     require(fromDisk.profile == profile, "the profile file reads back otherwise");
 }
 
@@ -139,14 +140,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray file(reinterpret_cast<const char *>(data), qsizetype(size));
     const ProfileParse parse = profileFromJson(file);
     require(parse.profile.has_value() == parse.error.isEmpty(), "a refusal without a reason");
-    if (parse.profile)
+    if (parse.profile) {
         requireSurvivesSave(*parse.profile);
-    else if (QJsonDocument::fromJson(file).isObject())
+        requireSurvivesFile(*parse.profile);
+    } else if (QJsonDocument::fromJson(file).isObject())
         require(namesAKey(parse.error), "a refusal names no key");
 
     FuzzedDataProvider bytes(data, size);
-    const DeviceProfile valid = validProfile(bytes);
-    requireSurvivesSave(valid);
-    requireSurvivesFile(valid);
+    requireSurvivesSave(validProfile(bytes));
     return 0;
 }
