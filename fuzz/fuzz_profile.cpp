@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -61,11 +60,10 @@ void requireSurvivesFile(const DeviceProfile &profile)
     require(fromDisk.profile == profile, "the profile file reads back otherwise");
 }
 
-// "Ключ «identity.year»: …": the refusal says which key, with its full path.
+// "Ключ «identity.year»: …": the refusal says which key, with its full path (an empty key is «»).
 bool namesAKey(const QString &error)
 {
-    static const QRegularExpression keyFault(QStringLiteral("^Ключ «[^»]+»: \\S"));
-    return keyFault.match(error).hasMatch();
+    return error.startsWith(QStringLiteral("Ключ «")) && error.contains(QStringLiteral("»: "));
 }
 
 template <typename T> std::optional<T> maybe(FuzzedDataProvider &bytes, T low, T high)

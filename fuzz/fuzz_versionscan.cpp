@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString page = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     const std::optional<QString> version = scanVersion(kProductName, page);
     require(version.has_value() || !page.contains(kProductName) || page.size() > kMaxVersionLength,
-            "a page with the name and too little room for a long version has none");
+            "a page with the name, too short for an overlong version, offers none");
     if (!version)
         return 0;
     require(page.contains(kProductName), "a version without the name");
