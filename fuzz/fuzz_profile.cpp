@@ -44,7 +44,7 @@ void requireSurvivesSave(const DeviceProfile &profile)
 {
     const QByteArray json = profileToJson(profile);
     const ProfileParse again = profileFromJson(json);
-    if (!again.profile)
+    if (!again.profile) // what was refused and why, for whoever reads the crash
         std::fprintf(stderr, "%s\n%s\n", json.constData(), qPrintable(again.error));
     require(again.profile.has_value(), "a saved profile is refused");
     require(*again.profile == profile, "a save changed the profile");
