@@ -1,0 +1,115 @@
+#include "unitcommissioning.h"
+
+#include "exchangeengine.h"
+#include "linesession.h"
+
+UnitCommissioning::UnitCommissioning(LineSession &session, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_exchange(session)
+{
+    connect(&m_exchange, &ProfileExchange::finished, this, &UnitCommissioning::phaseDone);
+}
+
+void UnitCommissioning::start(const PlanRow &row, const FoundDevice &unit)
+{
+    m_stopping = false;
+    m_record = {{},
+                row.number,
+                unit,
+                row.address,
+                row.serial ? row.serial : unit.serial,
+                row.year ? row.year : unit.year,
+                UnitResult::Ok,
+                {}};
+    DeviceProfile identity;
+    if (row.serial || row.year) {
+        identity.serial = m_record.serial;
+        identity.year = m_record.year;
+    }
+    DeviceProfile address;
+    address.address = row.address;
+    // Read back at the end: all that was written.
+    DeviceProfile everything = row.profile.value_or(DeviceProfile{});
+    everything.serial = identity.serial;
+    everything.year = identity.year;
+    everything.address = row.address;
+
+    m_phases.clear();
+    if (row.profile)
+        m_phases << Phase{CommissioningStep::WritingProfile,
+                          [profile = *row.profile](ProfileExchange &x) { x.write(profile); }};
+    if (identity.hasIdentity())
+        m_phases << Phase{CommissioningStep::WritingIdentity,
+                          [identity](ProfileExchange &x) { x.write(identity); }};
+    m_phases << Phase{CommissioningStep::WritingAddress,
+                      [address](ProfileExchange &x) { x.write(address); }};
+    m_phases << Phase{CommissioningStep::Verifying,
+                      [everything](ProfileExchange &x) { x.compare(everything); }};
+    talkTo(unit);
+    nextPhase();
+}
+
+void UnitCommissioning::stop()
+{
+    m_stopping = true;
+    m_exchange.stop();
+}
+
+void UnitCommissioning::talkTo(const FoundDevice &unit)
+{
+    // Where the unit was found, with the reply time-out of ordinary work, not of a scan.
+    m_session.setBaud(unit.baud);
+    m_session.engine().setProtocolMode(unit.protocol);
+    m_session.engine().setReplyTimeout(ExchangeEngine::kReplyTimeoutMs);
+    m_session.data().CurrentQuery.Adr = uint16_t(unit.address);
+}
+
+void UnitCommissioning::nextPhase()
+{
+    const Phase phase = m_phases.takeFirst();
+    emit stepChanged(phase.step);
+    phase.run(m_exchange);
+}
+
+void UnitCommissioning::phaseDone()
+{
+    if (m_stopping) {
+        emit stopped();
+        return;
+    }
+    QStringList differences;
+    if (const std::optional<UnitResult> result = failure(differences))
+        finish(*result, differences);
+    else if (m_phases.isEmpty())
+        finish(UnitResult::Ok, {});
+    else
+        nextPhase();
+}
+
+std::optional<UnitResult> UnitCommissioning::failure(QStringList &differences) const
+{
+    if (!m_exchange.answered()) {
+        differences << m_exchange.error();
+        return UnitResult::NoAnswer;
+    }
+    const Refusals &refusals = m_exchange.refusals();
+    for (auto it = refusals.begin(); it != refusals.end(); ++it)
+        differences << QStringLiteral("%1: %2").arg(it.key(), it.value());
+    if (!refusals.isEmpty())
+        return UnitResult::Refused;
+    for (const ProfileRow &row : m_exchange.rows()) {
+        if (row.differs())
+            differences
+                << QStringLiteral("%1: %2 / %3").arg(row.key, row.profileValue, row.deviceValue);
+    }
+    return differences.isEmpty() ? std::nullopt : std::optional(UnitResult::Differs);
+}
+
+void UnitCommissioning::finish(UnitResult result, const QStringList &differences)
+{
+    m_record.time = QDateTime::currentDateTime();
+    m_record.result = result;
+    m_record.differences = differences;
+    emit finished(m_record);
+}
