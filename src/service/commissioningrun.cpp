@@ -80,10 +80,15 @@ void CommissioningRun::recordUnit(const UnitRecord &record)
         return;
     }
     emit unitFinished(record);
-    if (record.ok() || m_options.keepGoing)
+    m_lastUnit = record.found;
+    if (record.ok()) {
         nextRow();
-    else
+    } else if (m_options.keepGoing) {
+        setAside();
+        nextRow();
+    } else {
         emit failed(record);
+    }
 }
 
 void CommissioningRun::retry()
@@ -94,8 +99,16 @@ void CommissioningRun::retry()
 
 void CommissioningRun::skip()
 {
-    if (m_busy == Busy::Nothing && !m_ended)
+    if (m_busy == Busy::Nothing && !m_ended) {
+        setAside();
         nextRow();
+    }
+}
+
+void CommissioningRun::setAside()
+{
+    if (m_lastUnit && m_lastUnit->serial)
+        m_setAside.insert(*m_lastUnit->serial);
 }
 
 void CommissioningRun::nextRow()
@@ -138,18 +151,18 @@ void CommissioningRun::end(const QString &error, bool reportFailed)
     emit finished();
 }
 
-bool CommissioningRun::allOk() const
+int CommissioningRun::rowsOk() const
 {
     QHash<int, bool> latest;
     for (const UnitRecord &record : m_report.records())
         latest.insert(record.row, record.ok());
-    return std::all_of(m_plan.rows.begin(), m_plan.rows.end(),
-                       [&](const PlanRow &row) { return latest.value(row.number, false); });
+    return int(std::count_if(m_plan.rows.begin(), m_plan.rows.end(),
+                             [&](const PlanRow &row) { return latest.value(row.number, false); }));
 }
 
 QSet<int> CommissioningRun::doneSerials() const
 {
-    QSet<int> serials;
+    QSet<int> serials = m_setAside;
     for (const UnitRecord &record : m_report.records()) {
         if (record.ok() && record.serial)
             serials.insert(*record.serial);

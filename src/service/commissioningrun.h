@@ -44,8 +44,11 @@ public:
     const CommissioningReport &report() const { return m_report; }
     // The row under way; past the last once all are done.
     int row() const { return m_row; }
-    // Every row of the plan has an `ok` record as its latest.
-    bool allOk() const;
+    // Nothing once all are done.
+    const PlanRow *currentRow() const;
+    // The rows of the plan whose latest record is `ok`.
+    int rowsOk() const;
+    bool allOk() const { return rowsOk() == m_plan.rows.size(); }
     // Why the run ended early (the port, the report); empty otherwise.
     QString error() const { return m_error; }
     // The error is the report's or the summary's, not the line's.
@@ -58,18 +61,21 @@ signals:
     void unitWanted(int row, bool again);
     void alreadyDone(int serial);
     void unitFinished(const UnitRecord &record);
-    // Not keepGoing: the unit failed and the run waits for retry(), skip() or stop().
+    // Not keepGoing: the unit failed and the run waits for retry(), skip() (the unit is set aside:
+    // not taken again) or stop().
     void failed(const UnitRecord &record);
     // The summary is written, or error() says why not.
     void finished();
 
 private:
-    const PlanRow *currentRow() const;
     void waitForUnit(bool again = false);
     void look(bool repeat);
     void unitArrived(const FoundDevice &unit);
     void recordUnit(const UnitRecord &record);
     void nextRow();
+    // The unit that failed is not taken for another row: it stays on the line until the operator
+    // has taken it off.
+    void setAside();
     void end(const QString &error = {}, bool reportFailed = false);
     QSet<int> doneSerials() const;
 
@@ -82,6 +88,8 @@ private:
     UnitWait m_wait;
     UnitCommissioning m_unit;
     Busy m_busy = Busy::Nothing;
+    std::optional<FoundDevice> m_lastUnit; // as found, before it was changed
+    QSet<int> m_setAside;                  // the factory numbers of failed units passed over
     int m_row = 1;
     QString m_error;
     bool m_reportFailed = false;

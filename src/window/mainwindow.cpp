@@ -2,6 +2,7 @@
 
 #include "ui_mainwindow.h"
 
+#include "commissioningdialog.h"
 #include "exchangeengine.h"
 #include "exchangetexts.h"
 #include "linelender.h"
@@ -119,12 +120,16 @@ void Tz::wire()
     connect(m_ui->ToolButton3, &QToolButton::clicked, this, &Tz::ToolButton3Click);
     connect(m_ui->EditAdr, &QLineEdit::editingFinished, this, &Tz::EditAdrExit);
     connect(m_ui->BitBtn21, &QToolButton::clicked, this, &Tz::BitBtn21Click);
-    // The line scan sits behind the search button, whose group has no room for another.
+    // The line scan and the commissioning run sit behind the search button, whose group has no
+    // room for another.
     auto *scan = new QAction(LineToolTexts::scanAction(), m_ui->BitBtn21);
     scan->setObjectName(QStringLiteral("ScanAction"));
-    m_ui->BitBtn21->addAction(scan);
+    auto *commission = new QAction(LineToolTexts::commissionAction(), m_ui->BitBtn21);
+    commission->setObjectName(QStringLiteral("CommissionAction"));
+    m_ui->BitBtn21->addActions({scan, commission});
     m_ui->BitBtn21->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(scan, &QAction::triggered, this, &Tz::scanLine);
+    connect(commission, &QAction::triggered, this, &Tz::commissionLine);
     connect(m_ui->BitBtn22, &QToolButton::clicked, this, &Tz::BitBtn22Click);
     connect(m_ui->BitBtn23, &QPushButton::clicked, this, &Tz::BitBtn23Click);
     connect(m_ui->BitBtn24, &QToolButton::clicked, this, &Tz::BitBtn24Click);
@@ -350,6 +355,14 @@ void Tz::scanLine()
         ScanDialog dialog(session, ScanDialog::fullPlan(), this);
         if (dialog.exec() == QDialog::Accepted && dialog.picked())
             takeFoundDevice(*dialog.picked());
+    });
+}
+
+void Tz::commissionLine()
+{
+    m_lender->lend([this](LineSession &session) {
+        CommissioningDialog dialog(session, this);
+        dialog.exec();
     });
 }
 

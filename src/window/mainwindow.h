@@ -85,6 +85,7 @@ private:
     void showLineMonitor();
     void setProtocolPanelOpen(bool open);
     void scanLine();
+    void commissionLine();
     void takeFoundDevice(const FoundDevice &device);
     bool applySettings(const SettingsChoice &choice);
     void openPort();
