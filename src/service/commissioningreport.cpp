@@ -6,6 +6,7 @@
 #include "frames.h"
 #include "readingscsv.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -161,5 +162,5 @@ int CommissioningReport::resumeRow() const
 QString CommissioningReport::summaryPath() const
 {
     const QFileInfo info(path());
-    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".html"));
+    return QDir::cleanPath(info.dir().filePath(info.completeBaseName() + QStringLiteral(".html")));
 }
