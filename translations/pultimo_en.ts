@@ -178,6 +178,10 @@
         <source>Расхождения</source>
         <translation>Differences</translation>
     </message>
+    <message>
+        <source>identity: прибор не сообщил заводской номер и год, а план задаёт их не полностью</source>
+        <translation>identity: the unit did not tell its factory number and year, and the plan gives only one of them</translation>
+    </message>
 </context>
 <context>
     <name>ConfigTexts</name>

@@ -29,10 +29,13 @@ std::optional<QString> CommissioningRun::start(const QString &reportPath)
     if (const auto error = m_report.open(reportPath))
         return error;
     m_row = m_report.resumeRow();
-    if (currentRow())
+    if (currentRow()) {
         waitForUnit();
-    else
-        end();
+    } else {
+        // Every row is done already: `finished` still comes after start() has returned.
+        QMetaObject::invokeMethod(
+            this, [this] { end(); }, Qt::QueuedConnection);
+    }
     return std::nullopt;
 }
 

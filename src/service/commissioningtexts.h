@@ -80,6 +80,13 @@ inline QString summaryNotWritten()
 {
     return QCoreApplication::translate("CommissioningTexts", "%1: ошибка записи сводки (%2)");
 }
+// The plan gives the factory number or the year, the unit did not tell the other.
+inline QString identityUnknown()
+{
+    return QCoreApplication::translate(
+        "CommissioningTexts",
+        "identity: прибор не сообщил заводской номер и год, а план задаёт их не полностью");
+}
 // The summary page.
 inline QString summaryTitle()
 {

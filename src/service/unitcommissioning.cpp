@@ -1,5 +1,6 @@
 #include "unitcommissioning.h"
 
+#include "commissioningtexts.h"
 #include "exchangeengine.h"
 #include "linesession.h"
 
@@ -46,7 +47,16 @@ void UnitCommissioning::start(const PlanRow &row, const FoundDevice &unit)
                       [address](ProfileExchange &x) { x.write(address); }};
     m_phases << Phase{CommissioningStep::Verifying,
                       [everything](ProfileExchange &x) { x.compare(everything); }};
-    talkTo(unit);
+    if ((row.serial || row.year) && !identity.hasIdentity()) {
+        finish(UnitResult::Refused, {CommissioningTexts::identityUnknown()});
+        return;
+    }
+    try {
+        talkTo(unit);
+    } catch (const PortError &error) {
+        finish(UnitResult::NoAnswer, {error.text()});
+        return;
+    }
     nextPhase();
 }
 
@@ -58,6 +68,7 @@ void UnitCommissioning::stop()
 
 void UnitCommissioning::talkTo(const FoundDevice &unit)
 {
+    // A scan may have left the port at another speed: it is reopened, which may fail.
     // Where the unit was found, with the reply time-out of ordinary work, not of a scan.
     m_session.setBaud(unit.baud);
     m_session.engine().setProtocolMode(unit.protocol);

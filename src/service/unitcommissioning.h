@@ -46,6 +46,7 @@ private:
         std::function<void(ProfileExchange &)> run;
     };
 
+    // Raises PortError.
     void talkTo(const FoundDevice &unit);
     void nextPhase();
     void phaseDone();

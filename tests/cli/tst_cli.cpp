@@ -541,6 +541,13 @@ void TestCli::commissionsAPlanUnitByUnit_data()
         << QStringList{"row=2 address=3 serial=502 result=ok",
                        "row=3 address=4 serial=1002 result=ok"}
         << 0;
+    QTest::newRow("every row done already")
+        << QStringList{"--auto"} << 0
+        << QByteArray("time,row,baud,protocol,found_address,address,serial,year,result,"
+                      "differences\n2026-01-05T10:00:00,1,9600,ks,1,2,501,2026,ok,\n"
+                      "2026-01-05T10:01:00,2,9600,ks,1,3,502,2026,ok,\n"
+                      "2026-01-05T10:02:00,3,9600,ks,1,4,1003,2023,ok,\n")
+        << QStringList{} << 0;
 }
 
 void TestCli::commissionsAPlanUnitByUnit()
