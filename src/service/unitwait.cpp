@@ -43,10 +43,12 @@ void UnitWait::looked()
         emit stopped();
         return;
     }
-    // Two units at once cannot be told apart: the operator must take one off.
-    if (m_found.size() == 1) {
+    // Two units at once cannot be told apart: the operator must take one off. A unit whose
+    // factory number went unread (swapped between the discovery and the read, say) is looked
+    // at again: only the number tells a unit already done.
+    if (m_found.size() == 1 && m_found.first().serial) {
         const FoundDevice &unit = m_found.first();
-        if (!unit.serial || !m_done.contains(*unit.serial)) {
+        if (!m_done.contains(*unit.serial)) {
             emit arrived(unit);
             return;
         }

@@ -9,7 +9,8 @@
 class LineSession;
 
 // Waits for the next unit of a run, alone on the line: looks for it once, or every second until
-// one comes. A unit whose factory number is already done is not taken again.
+// one comes. A unit whose factory number is already done is not taken again, nor one whose
+// factory number cannot be read.
 class UnitWait : public QObject
 {
     Q_OBJECT
@@ -30,7 +31,7 @@ public:
 signals:
     void arrived(const FoundDevice &unit);
     void alreadyDone(int serial);
-    // Not repeating: the look found nothing, or more than one unit.
+    // Not repeating: the look found no unit to take.
     void nothingNew();
     void stopped();
 
