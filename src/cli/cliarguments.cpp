@@ -99,7 +99,7 @@ public:
             if (positional.isEmpty())
                 throw UsageError{QStringLiteral("Не задан файл плана")};
             request.file = positional.takeFirst();
-            if (!m_parser.isSet(m_report))
+            if (m_parser.value(m_report).isEmpty())
                 throw UsageError{QStringLiteral("Не задан файл протокола (--report)")};
         }
         if (request.command == Command::Plan && !m_parser.isSet(m_addresses))
@@ -201,6 +201,10 @@ private:
         request.automatic = m_parser.isSet(m_auto);
         request.scanForUnits = m_parser.isSet(m_scan);
         request.keepGoing = m_parser.isSet(m_keepGoing);
+        if (request.command == Command::Commission && !request.scanForUnits &&
+            (m_parser.isSet(m_bauds) || m_parser.isSet(m_protocols)))
+            throw UsageError{QStringLiteral("Параметры --bauds и --protocols действуют у "
+                                            "commission только вместе с --scan")};
         if (request.command == Command::Commission && !request.scanForUnits) {
             request.scan.bauds = {request.line.baud};
             request.scan.protocols = {request.line.protocol};

@@ -46,6 +46,8 @@ struct CliRequest
     bool keepGoing = false;
     // plan
     PlanTemplate plan;
+
+    bool operator==(const CliRequest &) const = default;
 };
 
 struct CliParse

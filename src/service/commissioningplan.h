@@ -48,6 +48,8 @@ struct PlanTemplate
     int lastAddress = 31;
     std::optional<int> firstSerial;
     std::optional<int> year;
+
+    bool operator==(const PlanTemplate &) const = default;
 };
 
 // The common plan: one row a consecutive address, factory numbers counting up.
