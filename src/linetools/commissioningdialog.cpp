@@ -175,6 +175,21 @@ void CommissioningDialog::start()
     showPlan(*plan);
     m_run = std::make_unique<CommissioningRun>(m_session, *plan,
                                                CommissioningOptions{lookPlan(), true, false});
+    connectRun();
+    if (const auto error = m_run->start(report)) {
+        m_run.reset();
+        m_step->setText(*error);
+        return;
+    }
+    for (const UnitRecord &record : m_run->report().records())
+        showRecord(record);
+    m_start->setEnabled(false);
+    m_stop->setEnabled(true);
+    setWorking(true);
+}
+
+void CommissioningDialog::connectRun()
+{
     connect(m_run.get(), &CommissioningRun::stepChanged, this, &CommissioningDialog::showStep);
     connect(m_run.get(), &CommissioningRun::alreadyDone, this,
             [this](int serial) { m_step->setText(Texts::commissionAlreadyDone().arg(serial)); });
@@ -189,16 +204,6 @@ void CommissioningDialog::start()
         setDeciding(false);
         m_run->skip();
     });
-    if (const auto error = m_run->start(report)) {
-        m_run.reset();
-        m_step->setText(*error);
-        return;
-    }
-    for (const UnitRecord &record : m_run->report().records())
-        showRecord(record);
-    m_start->setEnabled(false);
-    m_stop->setEnabled(true);
-    setWorking(true);
 }
 
 void CommissioningDialog::showPlan(const CommissioningPlan &plan)

@@ -31,6 +31,7 @@ private:
     QLineEdit *addFileRow(QGridLayout *grid, const QString &button, const char *name,
                           const std::function<QString()> &choose);
     void start();
+    void connectRun();
     std::optional<CommissioningPlan> readPlanFiles();
     void showPlan(const CommissioningPlan &plan);
     void showRecord(const UnitRecord &record);

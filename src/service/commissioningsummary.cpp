@@ -74,35 +74,30 @@ QList<UnitRecord> latestByRow(const QList<UnitRecord> &records)
     return units;
 }
 
-} // namespace
-
-QString summaryHtml(const CommissioningPlan &plan, const CommissioningReport &report,
-                    const QDateTime &date)
+// The plan, the report, the date and the counts.
+QString facts(const CommissioningPlan &plan, const QString &reportPath, const QDateTime &date,
+              const QList<UnitRecord> &units)
 {
-    const QList<UnitRecord> units = latestByRow(report.records());
-    const auto ok = std::count_if(units.begin(), units.end(),
-                                  [](const UnitRecord &record) { return record.ok(); });
-    const auto failed = units.size() - ok;
-    const auto notDone = plan.rows.size() - units.size();
-    QString html = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n"
-                                  "<title>%1</title>\n<style>\n%2</style></head><body>\n")
-                       .arg(Texts::summaryTitle().toHtmlEscaped(), kStyle);
-    html += QStringLiteral("<h1>%1</h1>\n").arg(Texts::summaryTitle().toHtmlEscaped());
-    const std::pair<QString, QString> facts[] = {
+    const std::pair<QString, QString> named[] = {
         {Texts::summaryPlan(), QFileInfo(plan.path).fileName()},
-        {Texts::summaryReport(), QFileInfo(report.path()).fileName()},
+        {Texts::summaryReport(), QFileInfo(reportPath).fileName()},
         {Texts::summaryDate(), date.toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
     };
-    for (const auto &[name, value] : facts)
+    QString html;
+    for (const auto &[name, value] : named)
         html += QStringLiteral("<p>%1: %2</p>\n").arg(name.toHtmlEscaped(), value.toHtmlEscaped());
-    html += QStringLiteral("<p>%1</p>\n")
-                .arg(Texts::summaryCounts()
-                         .arg(plan.rows.size())
-                         .arg(ok)
-                         .arg(failed)
-                         .arg(std::max<qsizetype>(notDone, 0))
-                         .toHtmlEscaped());
-    html += QStringLiteral("<table>\n<tr>");
+    const auto ok = std::count_if(units.begin(), units.end(),
+                                  [](const UnitRecord &record) { return record.ok(); });
+    // A report may hold rows of a longer plan run before.
+    const auto notDone = std::max<qsizetype>(plan.rows.size() - units.size(), 0);
+    const QString counts =
+        Texts::summaryCounts().arg(plan.rows.size()).arg(ok).arg(units.size() - ok).arg(notDone);
+    return html + QStringLiteral("<p>%1</p>\n").arg(counts.toHtmlEscaped());
+}
+
+QString unitTable(const QList<UnitRecord> &units)
+{
+    QString html = QStringLiteral("<table>\n<tr>");
     for (const QString &name : {Texts::columnTime(), Texts::columnRow(), Texts::columnFound(),
                                 Texts::columnAddress(), Texts::columnSerial(), Texts::columnYear(),
                                 Texts::columnResult(), Texts::columnDifferences()})
@@ -110,7 +105,21 @@ QString summaryHtml(const CommissioningPlan &plan, const CommissioningReport &re
     html += QStringLiteral("</tr>\n");
     for (const UnitRecord &record : units)
         html += unitLine(record);
-    return html + QStringLiteral("</table>\n</body></html>\n");
+    return html + QStringLiteral("</table>\n");
+}
+
+} // namespace
+
+QString summaryHtml(const CommissioningPlan &plan, const CommissioningReport &report,
+                    const QDateTime &date)
+{
+    const QList<UnitRecord> units = latestByRow(report.records());
+    const QString title = Texts::summaryTitle().toHtmlEscaped();
+    return QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n"
+                          "<title>%1</title>\n<style>\n%2</style></head><body>\n<h1>%1</h1>\n")
+               .arg(title, kStyle) +
+           facts(plan, report.path(), date, units) + unitTable(units) +
+           QStringLiteral("</body></html>\n");
 }
 
 std::optional<QString> writeSummary(const CommissioningPlan &plan,

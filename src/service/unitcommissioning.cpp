@@ -23,11 +23,29 @@ void UnitCommissioning::start(const PlanRow &row, const FoundDevice &unit)
                 row.year ? row.year : unit.year,
                 UnitResult::Ok,
                 {}};
+    // What the plan leaves out of the identity comes from the unit.
     DeviceProfile identity;
     if (row.serial || row.year) {
         identity.serial = m_record.serial;
         identity.year = m_record.year;
+        if (!identity.hasIdentity()) {
+            finish(UnitResult::Refused, {CommissioningTexts::identityUnknown()});
+            return;
+        }
     }
+    m_phases = phases(row, identity);
+    try {
+        talkTo(unit);
+    } catch (const PortError &error) {
+        finish(UnitResult::NoAnswer, {error.text()});
+        return;
+    }
+    nextPhase();
+}
+
+QList<UnitCommissioning::Phase> UnitCommissioning::phases(const PlanRow &row,
+                                                          const DeviceProfile &identity)
+{
     DeviceProfile address;
     address.address = row.address;
     // Read back at the end: all that was written.
@@ -36,28 +54,18 @@ void UnitCommissioning::start(const PlanRow &row, const FoundDevice &unit)
     everything.year = identity.year;
     everything.address = row.address;
 
-    m_phases.clear();
+    QList<Phase> phases;
     if (row.profile)
-        m_phases << Phase{CommissioningStep::WritingProfile,
-                          [profile = *row.profile](ProfileExchange &x) { x.write(profile); }};
+        phases << Phase{CommissioningStep::WritingProfile,
+                        [profile = *row.profile](ProfileExchange &x) { x.write(profile); }};
     if (identity.hasIdentity())
-        m_phases << Phase{CommissioningStep::WritingIdentity,
-                          [identity](ProfileExchange &x) { x.write(identity); }};
-    m_phases << Phase{CommissioningStep::WritingAddress,
-                      [address](ProfileExchange &x) { x.write(address); }};
-    m_phases << Phase{CommissioningStep::Verifying,
-                      [everything](ProfileExchange &x) { x.compare(everything); }};
-    if ((row.serial || row.year) && !identity.hasIdentity()) {
-        finish(UnitResult::Refused, {CommissioningTexts::identityUnknown()});
-        return;
-    }
-    try {
-        talkTo(unit);
-    } catch (const PortError &error) {
-        finish(UnitResult::NoAnswer, {error.text()});
-        return;
-    }
-    nextPhase();
+        phases << Phase{CommissioningStep::WritingIdentity,
+                        [identity](ProfileExchange &x) { x.write(identity); }};
+    phases << Phase{CommissioningStep::WritingAddress,
+                    [address](ProfileExchange &x) { x.write(address); }};
+    phases << Phase{CommissioningStep::Verifying,
+                    [everything](ProfileExchange &x) { x.compare(everything); }};
+    return phases;
 }
 
 void UnitCommissioning::stop()

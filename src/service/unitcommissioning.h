@@ -46,6 +46,7 @@ private:
         std::function<void(ProfileExchange &)> run;
     };
 
+    static QList<Phase> phases(const PlanRow &row, const DeviceProfile &identity);
     // Raises PortError.
     void talkTo(const FoundDevice &unit);
     void nextPhase();

@@ -51,6 +51,7 @@ private slots:
     void failedUnitWaitsForTheOperator();
     void resumesAfterTheLastOkRow();
     void refusesAReportOfAnotherKind();
+    void summaryPutsFailuresFirst();
     void waitsForTheOperatorWhenNotAutomatic();
 
 private:
@@ -334,6 +335,30 @@ void TestCommissioning::refusesAReportOfAnotherKind()
     QFile report(file("report.csv"));
     QVERIFY(report.open(QIODevice::ReadOnly));
     QCOMPARE(report.readAll(), QByteArray("time,param,value,unit\n"));
+}
+
+void TestCommissioning::summaryPutsFailuresFirst()
+{
+    const CommissioningPlan units =
+        plan("address,serial,year,profile\n2,501,2026,\n3,502,2026,\n4,503,2026,\n5,,,\n");
+    writeFile("report.csv",
+              (CommissioningReport::header() +
+               "\n2026-01-05T10:00:00,1,9600,ks,1,2,501,2026,ok,\n"
+               "2026-01-05T10:01:00,2,9600,ks,1,3,502,2026,refused,identity: <10>\n"
+               "2026-01-05T10:02:00,3,9600,mb,1,4,503,2026,differs,brightness: 2 / 1\n")
+                  .toUtf8());
+    CommissioningReport report;
+    QVERIFY(!report.open(file("report.csv")));
+    const QString html = summaryHtml(units, report, QDateTime::currentDateTime());
+    QStringList rows;
+    for (const QString &line : html.split(u'\n')) {
+        if (line.startsWith(QStringLiteral("<tr")) && line.contains(QStringLiteral("<td>")))
+            rows << line.section(QStringLiteral("<td>"), 2, 2).section(u'<', 0, 0);
+    }
+    QCOMPARE(rows, QStringList({"2", "3", "1"}));
+    QVERIFY(html.contains(QStringLiteral("identity: &lt;10&gt;")));
+    QVERIFY(html.contains(QStringLiteral("Приборов в плане: 4. Исправны: 1. С ошибкой: 2. "
+                                         "Не введены: 1.")));
 }
 
 void TestCommissioning::waitsForTheOperatorWhenNotAutomatic()
