@@ -55,8 +55,8 @@ void requireSurvivesSave(const DeviceProfile &profile)
 // largest size a profile may have, which would slow every run.
 void requireSurvivesFile(const DeviceProfile &profile)
 {
-    require(!writeIniFile(profilePath(), profile).has_value(), "a profile file is not written");
-    const ProfileParse fromDisk = readIniFile(profilePath());
+    require(!writeProfileFile(profilePath(), profile).has_value(), "a profile file is not written");
+    const ProfileParse fromDisk = readProfileFile(profilePath());
     require(fromDisk.profile == profile, "the profile file reads back otherwise");
 }
 
