@@ -64,7 +64,7 @@ std::optional<CommissioningPlan> CliCommission::readPlanFiles(const CliRequest &
     if (request.scan.protocols.contains(kProtocolModbus))
         limits.highestAddress = kLastModbusSlave;
     if (!request.profile.isEmpty()) {
-        const ProfileParse profile = readIniFile(request.profile);
+        const ProfileParse profile = readProfileFile(request.profile);
         if (!profile.profile) {
             emit ended(ExitCode::kUsage, profile.error);
             return std::nullopt;

@@ -147,7 +147,7 @@ std::optional<CommissioningPlan> CommissioningDialog::readPlanFiles()
         limits.highestAddress = kLastModbusSlave;
     const QString profilePath = m_profileEdit->text().trimmed();
     if (!profilePath.isEmpty()) {
-        const ProfileParse profile = readIniFile(profilePath);
+        const ProfileParse profile = readProfileFile(profilePath);
         if (!profile.profile) {
             m_step->setText(profile.error);
             return std::nullopt;

@@ -111,7 +111,8 @@ private:
                 return std::nullopt;
             return usable(*m_limits.defaultProfile, m_limits.defaultProfilePath);
         }
-        const ProfileParse parse = readIniFile(QDir::cleanPath(m_folder.absoluteFilePath(name)));
+        const ProfileParse parse =
+            readProfileFile(QDir::cleanPath(m_folder.absoluteFilePath(name)));
         if (!parse.profile)
             throw FieldFault{QStringLiteral("profile"), parse.error};
         return usable(*parse.profile, name);

@@ -113,7 +113,7 @@ void TestCommissioning::readsAPlan()
         writeFile("plan.csv", "\xEF\xBB\xBF"
                               "address,serial,year,profile\r\n2,100,2025,unit.json\r\n"
                               "\r\n3,,,\r\n");
-    const ProfileParse fallback = readIniFile(file("default.json"));
+    const ProfileParse fallback = readProfileFile(file("default.json"));
     QVERIFY2(fallback.profile, qPrintable(fallback.error));
     const PlanParse parse = readPlan(path, {65000, fallback.profile, file("default.json")});
     QVERIFY2(parse.plan, qPrintable(parse.error));
