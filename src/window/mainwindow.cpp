@@ -2,6 +2,7 @@
 
 #include "ui_mainwindow.h"
 
+#include "commissioningdialog.h"
 #include "exchangeengine.h"
 #include "exchangetexts.h"
 #include "formscale.h"
@@ -82,6 +83,7 @@ Tz::Tz(const QString &configPath, QWidget *parent)
     m_ui->StatusBar1->addWidget(m_statusPanel, 1);
     m_ui->StatusBar1->setSizeGripEnabled(false);
     addStatusButton("scanButton", LineToolTexts::scanButton(), &Tz::scanLine);
+    addStatusButton("commissionButton", LineToolTexts::commissionAction(), &Tz::commissionLine);
     addStatusButton("monitorButton", MonitorTexts::monitorButton(), &Tz::showLineMonitor);
 
     m_statusTimer.setObjectName(QStringLiteral("StatusTimer"));
@@ -366,6 +368,14 @@ void Tz::offerLineScan()
         QMessageBox::question(this, ProgramInfo::kProductName, WindowTexts::offerLineScan());
     if (answer == QMessageBox::Yes)
         scanLine();
+}
+
+void Tz::commissionLine()
+{
+    m_lender->lend([this](LineSession &session) {
+        CommissioningDialog dialog(session, this);
+        dialog.exec();
+    });
 }
 
 void Tz::takeFoundDevice(const FoundDevice &device)

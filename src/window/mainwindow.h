@@ -91,6 +91,7 @@ private:
     void offerLineScan();
     void setProtocolPanelOpen(bool open);
     void scanLine();
+    void commissionLine();
     void takeFoundDevice(const FoundDevice &device);
     bool applySettings(const SettingsChoice &choice);
     void openPort();

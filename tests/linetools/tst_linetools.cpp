@@ -1,4 +1,5 @@
 #include "appconfig.h"
+#include "commissioningdialog.h"
 #include "cp1251.h"
 #include "deviceprofile.h"
 #include "exchangetexts.h"
@@ -13,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
@@ -126,6 +128,7 @@ private slots:
     void discoveryThatFindsNothingOffersTheScan();
     void profileOfOneDeviceIsCopiedToAnother_data();
     void profileOfOneDeviceIsCopiedToAnother();
+    void commissioningRunsAPlanFromTheWindow();
 };
 
 void TestLineTools::scanListsTheLineAndPickingSetsTheWindowsLine()
@@ -308,6 +311,69 @@ void TestLineTools::profileOfOneDeviceIsCopiedToAnother()
     fixture.click("BitBtn3");
     QTRY_COMPARE_WITH_TIMEOUT(fixture.find<QLineEdit>("Edit2")->text(), QStringLiteral("8"),
                               kOperationMs);
+}
+
+void TestLineTools::commissioningRunsAPlanFromTheWindow()
+{
+    // Three units at their factory state one after another; the second refuses its factory
+    // number until the operator has mended it.
+    WindowFixture fixture(kProtocolNative);
+    QList<DeviceState> units(3);
+    for (qsizetype i = 0; i < units.size(); ++i)
+        units[i].serialNumber = uint16_t(1001 + i);
+    units[1].factoryNumberLocked = true;
+    fixture.simulator.setDevices({LineDevice{units[0]}});
+    const QString plan = fixture.folder.filePath(QStringLiteral("plan.csv"));
+    QFile planFile(plan);
+    QVERIFY(planFile.open(QIODevice::WriteOnly));
+    planFile.write("address,serial,year,profile\n2,501,2026,\n3,502,2026,\n4,503,2026,\n");
+    planFile.close();
+    const QString report = fixture.folder.filePath(QStringLiteral("report.csv"));
+
+    QStringList colours;
+    fixture.answers << [&](QWidget *window) {
+        auto *dialog = qobject_cast<CommissioningDialog *>(window);
+        QVERIFY2(dialog, window->metaObject()->className());
+        auto *table = child<QTableWidget>(dialog, "PlanTable");
+        auto *step = child<QLabel>(dialog, "StepLabel");
+        QVERIFY(step->font().pointSize() >= 16);
+        const auto rowColour = [table](int row) {
+            return table->item(row, 0)->background().color().name();
+        };
+        child<QLineEdit>(dialog, "PlanEdit")->setText(plan);
+        child<QLineEdit>(dialog, "ReportEdit")->setText(report);
+        child<QPushButton>(dialog, "StartButton")->click();
+        QCOMPARE(table->rowCount(), 3);
+        QVERIFY2(step->text().contains(QStringLiteral("подключите прибор")),
+                 qPrintable(step->text()));
+
+        QTRY_VERIFY_WITH_TIMEOUT(table->item(0, 0)->background() != QBrush(), kOperationMs);
+        colours << rowColour(0);
+        fixture.simulator.setDevices({LineDevice{units[1]}});
+        auto *retry = child<QPushButton>(dialog, "RetryButton");
+        QTRY_VERIFY_WITH_TIMEOUT(retry->isEnabled(), kOperationMs);
+        colours << rowColour(1);
+        QVERIFY2(step->text().contains(QStringLiteral("Повторить")), qPrintable(step->text()));
+        fixture.simulator.setFactoryNumberLocked(false);
+        retry->click();
+        QTRY_COMPARE_WITH_TIMEOUT(rowColour(1), colours.first(), kOperationMs);
+        fixture.simulator.setDevices({LineDevice{units[2]}});
+        auto *folder = child<QLabel>(dialog, "FolderLabel");
+        QTRY_VERIFY_WITH_TIMEOUT(!folder->text().isEmpty(), kOperationMs);
+        colours << rowColour(2);
+        QVERIFY2(folder->text().contains(fixture.folder.path()), qPrintable(folder->text()));
+        QVERIFY(!child<QPushButton>(dialog, "StopButton")->isEnabled());
+        child<QPushButton>(dialog, "CloseButton")->click();
+    };
+    fixture.find<QAbstractButton>("commissionButton")->click();
+
+    QCOMPARE(fixture.boxes, QStringList{QStringLiteral("CommissioningDialog")});
+    QCOMPARE(colours.size(), 3);
+    QVERIFY(colours[0] != colours[1]);
+    QCOMPARE(colours[2], colours[0]);
+    QCOMPARE(fixture.simulator.state().address, 4);
+    QCOMPARE(fixture.simulator.state().serialNumber, 503);
+    QVERIFY(QFile::exists(fixture.folder.filePath(QStringLiteral("report.html"))));
 }
 
 QTEST_MAIN(TestLineTools)
