@@ -359,11 +359,13 @@ void addRow(QList<ProfileRow> &rows, const Refusals &refusals, const QString &ke
 {
     if (!wanted)
         return;
-    ProfileRow row{key, format(*wanted), device ? format(*device) : kAbsent, {}};
-    if (refusals.contains(refusalKey))
-        row.state = QStringLiteral("refused: ") + refusals.value(refusalKey);
-    else
-        row.state = device == wanted ? QStringLiteral("OK") : QStringLiteral("differs");
+    ProfileRow row{key, format(*wanted), device ? format(*device) : kAbsent, RowState::Equal, {}};
+    if (refusals.contains(refusalKey)) {
+        row.state = RowState::Refused;
+        row.refusal = refusals.value(refusalKey);
+    } else {
+        row.state = device == wanted ? RowState::Equal : RowState::Differs;
+    }
     rows << row;
 }
 
@@ -417,13 +419,31 @@ QList<ProfileRow> compareProfiles(const DeviceProfile &wanted, const DeviceProfi
             continue;
         const QString key = QStringLiteral("speeds.") + speedKey(i);
         // A speed cannot be read back: the row says whether it went out.
-        const QString state = refusals.contains(key)
-                                  ? QStringLiteral("refused: ") + refusals.value(key)
-                              : written ? QStringLiteral("written")
-                                        : QStringLiteral("unreadable");
-        rows << ProfileRow{key, number(*wanted.speeds[i]), kAbsent, state};
+        const RowState state = refusals.contains(key) ? RowState::Refused
+                               : written              ? RowState::Written
+                                                      : RowState::Unreadable;
+        rows << ProfileRow{key, number(*wanted.speeds[i]), kAbsent, state, refusals.value(key)};
     }
     return rows;
+}
+
+QString ProfileRow::stateText() const
+{
+    switch (state) {
+    case RowState::Equal:
+        return QStringLiteral("OK");
+    case RowState::Differs:
+        return QStringLiteral("differs");
+    case RowState::Refused:
+        return QStringLiteral("refused: ") + refusal;
+    case RowState::Written:
+        return QStringLiteral("written");
+    case RowState::Unreadable:
+        return QStringLiteral("unreadable");
+    case RowState::NotWritten:
+        break;
+    }
+    return QStringLiteral("not written");
 }
 
 QString formatTable(const QList<ProfileRow> &rows)
@@ -431,7 +451,7 @@ QString formatTable(const QList<ProfileRow> &rows)
     QList<QStringList> lines = {{QStringLiteral("setting"), QStringLiteral("profile"),
                                  QStringLiteral("device"), QStringLiteral("state")}};
     for (const ProfileRow &row : rows)
-        lines << QStringList{row.key, row.profileValue, row.deviceValue, row.state};
+        lines << QStringList{row.key, row.profileValue, row.deviceValue, row.stateText()};
     std::array<qsizetype, 3> widths{};
     for (const QStringList &line : lines) {
         for (int column = 0; column < 3; ++column)

@@ -21,7 +21,6 @@ class QLabel;
 class ParametersPage;
 class PortWatcher;
 class ReadingsPage;
-class ReplyInterpreter;
 class SerialPort;
 class TSettingForm;
 class UpdateService;
@@ -47,7 +46,8 @@ public:
     // Called before the window is shown.
     void setPortForThisRun(const QString &portName) { m_portForThisRun = portName; }
 
-    ExchangeData &exchangeData() { return m_data; }
+    // After the start-up, which creates the exchange.
+    const ExchangeData &exchangeData() const;
     UpdateService &updateService() { return *m_update; }
 
     void ShowStatus(const QString &text) override;
@@ -68,6 +68,8 @@ private:
     void wire();
     // Shows an error box and returns once it is closed; `handle` follows the box while it is open.
     void runErrorBox(const QString &text, QPointer<QMessageBox> *handle = nullptr);
+    // The status text with the request, checksum-error and no-reply counters.
+    QString withCounters(const QString &text) const;
     void closeLossBox();
     void FormActivate();
     void FormShortCut(const class QKeyEvent *key);
@@ -97,7 +99,6 @@ private:
     AppConfig m_config;
     // Until the operator applies the settings dialog.
     QString m_portForThisRun;
-    ExchangeData m_data;
     SerialPort *m_port;
     PortWatcher *m_portWatcher;
     QPointer<QMessageBox> m_lossBox; // the box telling of the port's loss, while it is open
@@ -108,7 +109,6 @@ private:
     QTimer m_updateTimer;
     std::unique_ptr<UpdateService> m_update;
     std::unique_ptr<ExchangeEngine> m_engine;
-    std::unique_ptr<ReplyInterpreter> m_interpreter;
     std::unique_ptr<LineLender> m_lender;
     std::unique_ptr<LineMonitor> m_monitor; // watches the engine's trace
     TSettingForm *m_settingForm;

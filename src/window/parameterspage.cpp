@@ -186,11 +186,6 @@ void ParametersPage::showAnalogLevel(int index)
     m_ui->ComboBox1->setCurrentIndex(index);
 }
 
-QString ParametersPage::factoryNumberText() const
-{
-    return m_ui->Edit3->text();
-}
-
 void ParametersPage::appendMemo(const QStringList &lines)
 {
     m_ui->Memo1->appendPlainText(lines.join(u'\n'));

@@ -45,18 +45,23 @@ QString settingTitle(const QString &key)
     return plain.value(key, key);
 }
 
-QString stateText(const QString &state)
+QString stateText(const ProfileRow &row)
 {
-    static const QString refused = QStringLiteral("refused: ");
-    if (state.startsWith(refused))
-        return WindowTexts::stateRefused().arg(state.mid(refused.size()));
-    const QHash<QString, QString> texts = {
-        {QStringLiteral("OK"), WindowTexts::stateEqual()},
-        {QStringLiteral("differs"), WindowTexts::stateDiffers()},
-        {QStringLiteral("written"), WindowTexts::stateWritten()},
-        {QStringLiteral("unreadable"), WindowTexts::stateUnreadable()},
-    };
-    return texts.value(state, state);
+    switch (row.state) {
+    case RowState::Equal:
+        return WindowTexts::stateEqual();
+    case RowState::Differs:
+        return WindowTexts::stateDiffers();
+    case RowState::Refused:
+        return WindowTexts::stateRefused().arg(row.refusal);
+    case RowState::Written:
+        return WindowTexts::stateWritten();
+    case RowState::Unreadable:
+        return WindowTexts::stateUnreadable();
+    case RowState::NotWritten:
+        break;
+    }
+    return row.stateText();
 }
 
 QCheckBox *checkBox(const QString &text, const char *name, QWidget *parent)
@@ -241,7 +246,7 @@ void ProfileDialog::showRows(const QList<ProfileRow> &rows, bool againstProfile)
     for (int row = 0; row < rows.size(); ++row) {
         const ProfileRow &line = rows[row];
         const QStringList cells = {settingTitle(line.key), line.profileValue, line.deviceValue,
-                                   againstProfile ? stateText(line.state) : QString()};
+                                   againstProfile ? stateText(line) : QString()};
         for (int column = 0; column < cells.size(); ++column) {
             auto *item = new QTableWidgetItem(cells[column]);
             item->setToolTip(cells[column]);

@@ -73,7 +73,7 @@ void ParametersPageTest::initTestCase()
 {
     QVERIFY2(m_simulator.start(), qPrintable(m_simulator.errorString()));
     m_line = std::make_unique<EngineFixture>(m_simulator.portPath());
-    m_line->data.CurrentQuery.Adr = kSimulatorAddress;
+    m_line->engine->setAddress(kSimulatorAddress);
 }
 
 void ParametersPageTest::init()
@@ -101,7 +101,7 @@ void ParametersPageTest::setProtocol(bool modbus)
 {
     const uint8_t protocol = modbus ? kProtocolModbus : kProtocolNative;
     m_simulator.setProtocol(protocol);
-    m_line->data.ProtocolMode = protocol;
+    m_line->engine->setProtocolMode(protocol);
 }
 
 void ParametersPageTest::setControl(const QString &name, const QString &value)
