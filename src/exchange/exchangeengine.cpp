@@ -6,15 +6,10 @@
 #include "modbus.h"
 #include "replyinterpreter.h"
 #include "replypass.h"
+#include "requestpayload.h"
 #include "serialport.h"
 
 #include <utility>
-
-namespace {
-
-constexpr uint8_t kGetValCode = 0x40;
-
-} // namespace
 
 int ExchangeEngine::PortQueue::InBufCount() const
 {
@@ -78,13 +73,10 @@ void ExchangeEngine::HaltExchange()
 
 void ExchangeEngine::endUnfinishedOperation()
 {
-    if (m_data.isDiscovering()) {
-        m_steps.abandonDiscovery();
-        // A late reply would be decoded under the restored protocol.
+    // A late reply to a discovery would be decoded under the restored protocol.
+    if (m_data.isDiscovering())
         m_data.AwaitingReply = false;
-    }
-    if (m_data.exchangeState == ExchangeState::NumberThenYear)
-        m_data.exchangeState = ExchangeState::Idle;
+    m_steps.endUnfinishedOperation();
 }
 
 void ExchangeEngine::operatorRequest(const std::function<void()> &action)
@@ -141,7 +133,7 @@ void ExchangeEngine::writeFactoryNumber(int year, int serial)
         return;
     }
     // The reply interpreter writes the year once the number is acknowledged.
-    request(TListComand::SetNumberOfProduce, {lowByte(serial), highByte(serial)});
+    request(TListComand::SetNumberOfProduce, RequestPayload::twoBytes(serial));
     m_data.yearAfterNumber = year;
     m_data.exchangeState = ExchangeState::NumberThenYear;
 }
@@ -266,7 +258,8 @@ void ExchangeEngine::Timer_OutTimer()
 void ExchangeEngine::TimerRepeatTimer()
 {
     m_timerRepeat.stop();
-    if (m_data.exchangeState != ExchangeState::Polling || m_data.CurrentQuery.Code != kGetValCode)
+    if (m_data.exchangeState != ExchangeState::Polling ||
+        m_data.CurrentQuery.FName != TListComand::GetVal)
         return;
     guarded([this] {
         NextParameter(m_data);

@@ -43,8 +43,9 @@ public:
 
     // Address and protocol discovery: the native try; the Modbus try follows its time-out.
     void StartDiscovery();
-    // Ends a discovery that found nothing: the protocol in force before it comes back.
-    void abandonDiscovery();
+    // A discovery or a two-step write that failed, or that nothing can finish any more, ends: a
+    // discovery with the protocol in force before it.
+    void endUnfinishedOperation();
     // Tells the device at the current address to switch to the other protocol. Returns false,
     // sending nothing, when that address cannot be switched in the current protocol.
     bool SwitchDeviceProtocol();

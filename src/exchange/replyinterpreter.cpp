@@ -5,6 +5,7 @@
 #include "exchangesteps.h"
 #include "exchangetexts.h"
 #include "floatcodec.h"
+#include "requestpayload.h"
 #include "units.h"
 
 #include <QLocale>
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr uint8_t kGetParCode = 0x41;
 constexpr uint8_t kStatusNoSuchParameter = 2;
 constexpr uint8_t kStatusNumberLocked = 10;
 constexpr int kScaleDigits = 8;
@@ -132,7 +132,7 @@ void ReplyInterpreter::writeYearAfterNumber()
     if (m_data.CurrentQuery.FName != TListComand::SetNumberOfProduce)
         return;
     const int year = m_data.yearAfterNumber;
-    sendRequest(m_data.CurrentQuery, TListComand::SetYearMB, {lowByte(year), highByte(year)});
+    sendRequest(m_data.CurrentQuery, TListComand::SetYearMB, RequestPayload::twoBytes(year));
 }
 
 void ReplyInterpreter::showPolledReading()
@@ -152,7 +152,7 @@ void ReplyInterpreter::showPolledReading()
 bool ReplyInterpreter::continueReadingsSetup()
 {
     if (m_data.exchangeState != ExchangeState::LoadingDescriptions || m_data.readingsHalted ||
-        m_data.CurrentQuery.Code != kGetParCode || dataByte(6) == kStatusNoSuchParameter)
+        m_data.CurrentQuery.FName != TListComand::GetPar || dataByte(6) == kStatusNoSuchParameter)
         return false;
     const int param = m_data.CurrentParam;
     if (isParam(param)) {

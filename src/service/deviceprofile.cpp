@@ -4,6 +4,7 @@
 #include "cp1251.h"
 #include "frames.h"
 #include "modbus.h"
+#include "requestpayload.h"
 #include "units.h"
 
 #include <QCoreApplication>
@@ -25,9 +26,7 @@ struct Texts
 
 const QString kFormatName = QStringLiteral("pultimo-485 device profile");
 
-constexpr int kHighestAddress = 65000;
 constexpr int kHighestBrightness = 2;
-constexpr int kSetpointLimit = 127;
 constexpr int kHighestSerial = 9999;
 constexpr int kFirstYear = 2000;
 constexpr int kLastYear = 2099;
@@ -309,7 +308,8 @@ ProfileParse profileFromJson(const QByteArray &json)
     root.integer(QStringLiteral("version"), DeviceProfile::kVersion, DeviceProfile::kVersion);
     if (auto identity = root.child(QStringLiteral("identity")))
         readIdentity(*identity, profile);
-    profile.address = root.integer(QStringLiteral("address"), 1, kHighestAddress);
+    profile.address =
+        root.integer(QStringLiteral("address"), kFirstDeviceAddress, kLastDeviceAddress);
     if (auto parameters = root.child(QStringLiteral("parameters"))) {
         parameters->allowOnly({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
         for (int i = 0; i < DeviceProfile::kParameters; ++i) {
@@ -319,7 +319,8 @@ ProfileParse profileFromJson(const QByteArray &json)
     }
     profile.brightness = root.integer(QStringLiteral("brightness"), 0, kHighestBrightness);
     for (int i = 0; i < 2; ++i)
-        profile.setpoints[i] = root.integer(setpointKey(i), -kSetpointLimit, kSetpointLimit);
+        profile.setpoints[i] = root.integer(setpointKey(i), -RequestPayload::kSetpointLimit,
+                                            RequestPayload::kSetpointLimit);
     readInfo(root, profile);
     if (auto speeds = root.child(QStringLiteral("speeds")))
         readSpeeds(*speeds, profile);

@@ -1,23 +1,12 @@
 #include "profileexchange.h"
 
 #include "appconfig.h"
-#include "cp1251.h"
-#include "floatcodec.h"
 #include "linesession.h"
+#include "requestpayload.h"
 
 #include <algorithm>
 
 namespace {
-
-uint8_t low(int value)
-{
-    return uint8_t(value & 0xFF);
-}
-
-uint8_t high(int value)
-{
-    return uint8_t(value >> 8 & 0xFF);
-}
 
 using Values = ReplyValues;
 
@@ -45,13 +34,8 @@ const QList<ProfileExchange::Access> &ProfileExchange::accesses()
             all << Access{QStringLiteral("parameters.%1").arg(i + 1),
                           [i](const DeviceProfile &p) { return p.parameters[i].has_value(); },
                           [i](LineSession &s, const DeviceProfile &p) {
-                              const ParameterSetting &setting = *p.parameters[i];
-                              uint8_t scale[4];
-                              encodeFloat(setting.scale, scale);
-                              s.engine().request(TListComand::SetPar,
-                                                 {uint8_t(i + 1), scale[0], scale[1], scale[2],
-                                                  scale[3], uint8_t(setting.unitCode),
-                                                  uint8_t(setting.decimalCode)});
+                              s.engine().request(TListComand::SetPar, RequestPayload::parameter(
+                                                                          i + 1, *p.parameters[i]));
                           },
                           TListComand::GetPar,
                           {uint8_t(i + 1)},
@@ -72,30 +56,26 @@ const QList<ProfileExchange::Access> &ProfileExchange::accesses()
             all << Access{QStringLiteral("setpoint%1").arg(i + 1),
                           [i](const DeviceProfile &p) { return p.setpoints[i].has_value(); },
                           [i, command = setpointWrites[i]](LineSession &s, const DeviceProfile &p) {
-                              s.engine().request(command, {low(*p.setpoints[i])});
+                              s.engine().request(command,
+                                                 RequestPayload::setpoint(*p.setpoints[i]));
                           },
                           setpointReads[i],
                           {},
                           [i](const Values &v, DeviceProfile &p) { p.setpoints[i] = v.setpoint; }};
         }
-        all << Access{
-            QStringLiteral("info"),
-            [](const DeviceProfile &p) { return p.info.has_value(); },
-            [](LineSession &s, const DeviceProfile &p) {
-                // The device keeps exactly kInfoTextLength bytes: the rest are blanks.
-                const QByteArray text =
-                    encodeCp1251(*p.info + QString(kInfoTextLength, u' ')).left(kInfoTextLength);
-                s.engine().request(TListComand::SetInfo,
-                                   std::vector<uint8_t>(text.begin(), text.end()));
-            },
-            TListComand::GetInfo,
-            {},
-            [](const Values &v, DeviceProfile &p) {
-                QString text = v.info.value_or(QString());
-                while (text.endsWith(u' '))
-                    text.chop(1);
-                p.info = text;
-            }};
+        all << Access{QStringLiteral("info"),
+                      [](const DeviceProfile &p) { return p.info.has_value(); },
+                      [](LineSession &s, const DeviceProfile &p) {
+                          s.engine().request(TListComand::SetInfo, RequestPayload::info(*p.info));
+                      },
+                      TListComand::GetInfo,
+                      {},
+                      [](const Values &v, DeviceProfile &p) {
+                          QString text = v.info.value_or(QString());
+                          while (text.endsWith(u' '))
+                              text.chop(1);
+                          p.info = text;
+                      }};
         all << Access{QStringLiteral("identity"),
                       [](const DeviceProfile &p) { return p.hasIdentity(); },
                       [](LineSession &s, const DeviceProfile &p) {
@@ -109,26 +89,25 @@ const QList<ProfileExchange::Access> &ProfileExchange::accesses()
                           p.serial = v.identity->serial;
                           p.year = v.identity->year;
                       }};
-        all << Access{
-            QStringLiteral("address"),
-            [](const DeviceProfile &p) { return p.address.has_value(); },
-            [](LineSession &s, const DeviceProfile &p) {
-                s.engine().request(TListComand::SetAdr, {low(*p.address), high(*p.address)});
-            },
-            TListComand::GetAdr,
-            {},
-            [](const Values &v, DeviceProfile &p) { p.address = v.address; }};
+        all << Access{QStringLiteral("address"),
+                      [](const DeviceProfile &p) { return p.address.has_value(); },
+                      [](LineSession &s, const DeviceProfile &p) {
+                          s.engine().request(TListComand::SetAdr,
+                                             RequestPayload::twoBytes(*p.address));
+                      },
+                      TListComand::GetAdr,
+                      {},
+                      [](const Values &v, DeviceProfile &p) { p.address = v.address; }};
         for (int i = 0; i < 2; ++i) {
             all << Access{QStringLiteral("speeds.interface%1").arg(i + 1),
                           [i](const DeviceProfile &p) { return p.speeds[i].has_value(); },
                           [i](LineSession &s, const DeviceProfile &p) {
-                              // Coded from 1 in the order of the port's speed list.
-                              const auto code =
+                              const auto index =
                                   std::find(kLineSpeeds.begin(), kLineSpeeds.end(), *p.speeds[i]) -
-                                  kLineSpeeds.begin() + 1;
+                                  kLineSpeeds.begin();
                               s.engine().request(i == 0 ? TListComand::SetSpeed
                                                         : TListComand::SetSpeed2,
-                                                 {uint8_t(code)});
+                                                 RequestPayload::speed(int(index)));
                           },
                           TListComand::GetSpeed,
                           {},
