@@ -1,6 +1,6 @@
 #include "commandline.h"
 
-#include "windowtexts.h"
+#include "programinfo.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -103,6 +103,6 @@ QString commandLineHelp()
 
 QString versionText()
 {
-    return WindowTexts::kProductName + QLatin1Char(' ') + WindowTexts::kVersion +
-           QLatin1Char('\n') + WindowTexts::licenceNotice();
+    return ProgramInfo::kProductName + QLatin1Char(' ') + ProgramInfo::kVersion +
+           QLatin1Char('\n') + ProgramInfo::licenceNotice();
 }

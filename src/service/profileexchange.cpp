@@ -1,7 +1,7 @@
 #include "profileexchange.h"
 
-#include "appconfig.h"
 #include "linesession.h"
+#include "linespeeds.h"
 #include "requestpayload.h"
 
 #include <algorithm>

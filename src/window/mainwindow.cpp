@@ -6,11 +6,13 @@
 #include "exchangetexts.h"
 #include "linelender.h"
 #include "linemonitor.h"
+#include "linetooltexts.h"
 #include "monitortexts.h"
 #include "numberinput.h"
 #include "parameterspage.h"
 #include "portlist.h"
 #include "portwatcher.h"
+#include "programinfo.h"
 #include "readingspage.h"
 #include "scandialog.h"
 #include "serialport.h"
@@ -120,7 +122,7 @@ void Tz::wire()
     connect(m_ui->EditAdr, &QLineEdit::editingFinished, this, &Tz::EditAdrExit);
     connect(m_ui->BitBtn21, &QToolButton::clicked, this, &Tz::BitBtn21Click);
     // The line scan sits behind the search button, whose group has no room for another.
-    auto *scan = new QAction(WindowTexts::scanAction(), m_ui->BitBtn21);
+    auto *scan = new QAction(LineToolTexts::scanAction(), m_ui->BitBtn21);
     scan->setObjectName(QStringLiteral("ScanAction"));
     m_ui->BitBtn21->addAction(scan);
     m_ui->BitBtn21->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -190,7 +192,7 @@ void Tz::openPort()
 
 void Tz::startUpdateCheck()
 {
-    m_update->StartUpdateCheck(WindowTexts::kProductName, WindowTexts::kVersion,
+    m_update->StartUpdateCheck(ProgramInfo::kProductName, ProgramInfo::kVersion,
                                m_config.update.pageUrl(), m_config.update.installerUrl());
 }
 
@@ -276,7 +278,7 @@ void Tz::UpdateTitle()
                                       : WindowTexts::switchToModbusHint());
     m_parameters->applyProtocol(modbus);
     setWindowTitle(
-        WindowTexts::title(modbus ? WindowTexts::kModbusProtocol : WindowTexts::kNativeProtocol,
+        WindowTexts::title(modbus ? LineToolTexts::kModbusProtocol : LineToolTexts::kNativeProtocol,
                            lineSpeedText(m_config.baudIndex)));
 }
 
