@@ -80,7 +80,7 @@ void ParametersPageTest::init()
 {
     m_simulator.setState(DeviceState{});
     setProtocol(false);
-    m_line->data.exchangeState = ExchangeState::Idle;
+    m_line->engine->stopReadings(); // whatever the last test left under way ends
     m_simulator.clearReceived();
     m_line->view.errors.clear();
     m_line->view.statuses.clear();

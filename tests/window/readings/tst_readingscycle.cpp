@@ -133,7 +133,7 @@ public:
     ReadingsPage page;
     PageView view{page};
     std::unique_ptr<ExchangeEngine> engine = std::make_unique<ExchangeEngine>(port, view, view);
-    ExchangeData &data = ExchangeEngineTestAccess::data(*engine);
+    const ExchangeData &data = engine->data();
 
 private:
     template <typename Control> Control *control(const QString &name) const
@@ -260,8 +260,10 @@ void ReadingsCycleTest::stopKeepsTheReadingsAndStartBlanksThem()
         QCOMPARE(line.unit(param), line.expectedUnit(param));
     }
 
-    line.data.NoReplyCount = 4;
-    line.data.CrcErrorCount = 5;
+    // Failures counted by an earlier cycle.
+    ExchangeData &counters = ExchangeEngineTestAccess::data(*line.engine);
+    counters.NoReplyCount = 4;
+    counters.CrcErrorCount = 5;
     line.start();
     // Blanked and counted anew before the first reply can come.
     for (int param = 1; param <= kParameterCount; ++param) {
