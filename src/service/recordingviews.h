@@ -6,21 +6,20 @@
 
 #include <functional>
 
-// The views of a front end without a window: hands readings and units on to whoever listens and
-// keeps the latest error. What a reply carries comes with the transaction's result.
+// The views of a front end without a window: hands the units of a readings cycle on to whoever
+// listens and keeps the latest error. What a reply carries comes with the transaction's result.
 class RecordingViews : public AllViews
 {
 public:
     QString lastError;
     int interval = 300;
 
-    std::function<void(int param, double value)> onReading;
     std::function<void(int param, const QString &unit)> onUnit;
 
     void ShowStatus(const QString &) override {}
     void ShowError(const QString &text) override { lastError = text; }
 
-    void ShowReading(int param, uint8_t decimalCode, double value) override;
+    void ShowReading(int, uint8_t, double) override {}
     void ClearReading(int) override {}
     void showUnit(int param, const QString &unit) override;
     int pollingInterval() const override { return interval; }
