@@ -28,6 +28,8 @@ struct ScanPlan
     int firstAddress = kFirstModbusSlave; // the sweep after a garbled discovery answer
     int lastAddress = kLastModbusSlave;
     int marginMs = 20; // added to the reply time-out of the wire
+
+    bool operator==(const ScanPlan &) const = default;
 };
 
 // Finds the devices on a line at every speed and protocol of a plan: the discovery frame first; a
