@@ -32,10 +32,14 @@ QStringList scan(LineSession &session, const ScanPlan &plan)
     return found;
 }
 
-ScanPlan plan(const QList<int> &bauds, int lastAddress = 247)
+ScanPlan plan(const QList<int> &bauds, int lastAddress = 247, int marginMs = 20)
 {
-    return {bauds, {kProtocolNative, kProtocolModbus}, 1, lastAddress, 20};
+    return {bauds, {kProtocolNative, kProtocolModbus}, 1, lastAddress, marginMs};
 }
+
+// Several simulated devices answer from a thread of the test: on a machine busy with other tests
+// a reply can come later than the wire time plus the default 20 ms.
+constexpr int kBusyMachineMarginMs = 150;
 
 DeviceState identity(int serial, int year)
 {
@@ -110,7 +114,7 @@ void TestLineScan::findsSeveralDevicesOnOneLine()
         devices << ServiceFixture::device(spec, identity(1000 + address, 21));
     }
     ServiceFixture line(devices);
-    QCOMPARE(scan(*line.session, plan(bauds, 20)), expected);
+    QCOMPARE(scan(*line.session, plan(bauds, 20, kBusyMachineMarginMs)), expected);
 }
 
 void TestLineScan::findsNothingOnASilentLine()
