@@ -82,6 +82,8 @@ int main(int argc, char *argv[])
     Tz z(configPath);
     if (!line.portName.isEmpty())
         z.setPortForThisRun(line.portName);
+    if (line.replyTimeoutMs)
+        z.setReplyTimeoutForThisRun(*line.replyTimeoutMs);
     setUpApplication(app, z);
     z.show();
     return app.exec();

@@ -93,7 +93,7 @@ public:
         if (!positional.isEmpty())
             throw UsageError{QStringLiteral("Лишний аргумент: %1").arg(positional.first())};
         refuseForeignOptions(request.command);
-        request.line = line(defaults);
+        request.line = line(defaults, request.command);
         request.intervalMs = interval;
         commandOptions(request);
         return request;
@@ -116,7 +116,6 @@ private:
             {&m_bauds, {Command::Scan}},
             {&m_protocols, {Command::Scan}},
             {&m_addresses, {Command::Scan}},
-            {&m_timeout, {Command::Scan}},
             {&m_output, {Command::ReadAll}},
             {&m_withIdentity, {Command::WriteAll, Command::Diff}},
             {&m_withAddress, {Command::WriteAll, Command::Diff}},
@@ -132,11 +131,15 @@ private:
         }
     }
 
-    LineSettings line(const LineSettings &defaults) const
+    LineSettings line(const LineSettings &defaults, Command command) const
     {
         LineSettings line = defaults;
         if (m_parser.isSet(m_port))
             line.portName = m_parser.value(m_port);
+        // A scan times its replies by the wire; there the option is its margin (scanPlan).
+        if (m_parser.isSet(m_timeout) && command != Command::Scan)
+            line.replyTimeoutMs = integerIn(m_parser.value(m_timeout), 1, kLongestReplyTimeoutMs,
+                                            QStringLiteral("timeout"));
         if (m_parser.isSet(m_baud))
             line.baud = integerIn(m_parser.value(m_baud), 1, 4000000, QStringLiteral("baud"));
         if (m_parser.isSet(m_protocol))
@@ -199,9 +202,11 @@ private:
                               QStringLiteral("Показать эту справку.")};
     QCommandLineOption m_version{{QStringLiteral("v"), QStringLiteral("version")},
                                  QStringLiteral("Показать версию программы.")};
-    QCommandLineOption m_port{QStringLiteral("port"),
-                              QStringLiteral("Последовательный порт (по умолчанию из setup.cfg)."),
-                              QStringLiteral("PATH")};
+    QCommandLineOption m_port{
+        QStringLiteral("port"),
+        QStringLiteral("Последовательный порт или сервер линии: rfc2217://УЗЕЛ:ПОРТ, "
+                       "tcp://УЗЕЛ:ПОРТ (по умолчанию из setup.cfg)."),
+        QStringLiteral("PATH")};
     QCommandLineOption m_baud{QStringLiteral("baud"),
                               QStringLiteral("Скорость линии, бит/с (по умолчанию из setup.cfg)."),
                               QStringLiteral("BPS")};
@@ -223,7 +228,8 @@ private:
                                    QStringLiteral("A-B")};
     QCommandLineOption m_timeout{
         QStringLiteral("timeout"),
-        QStringLiteral("scan: запас к времени ответа по линии, мс (по умолчанию 20)."),
+        QStringLiteral("Время ожидания ответа, мс (по умолчанию из setup.cfg, обычно 370); "
+                       "scan: запас к времени ответа по линии, мс (по умолчанию 20)."),
         QStringLiteral("MS")};
     QCommandLineOption m_output{{QStringLiteral("o"), QStringLiteral("output")},
                                 QStringLiteral("read-all: файл профиля вместо вывода."),

@@ -7,6 +7,7 @@ LineSession::LineSession(const LineSettings &settings)
     m_data.ProtocolMode = settings.protocol;
     m_data.CurrentQuery.Adr = settings.address;
     m_engine = std::make_unique<ExchangeEngine>(m_data, m_port, m_views, m_views);
+    m_engine->setReplyTimeout(settings.replyTimeoutMs);
     m_interpreter = std::make_unique<ReplyInterpreter>(m_data, m_engine->steps(), m_views.views());
     m_engine->setReplyHandler(m_interpreter.get());
 }

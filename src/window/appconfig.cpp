@@ -25,6 +25,11 @@ std::optional<int> within(std::optional<int> value, int count)
     return value && *value >= 0 && *value < count ? value : std::nullopt;
 }
 
+std::optional<int> between(std::optional<int> value, int low, int high)
+{
+    return value && *value >= low && *value <= high ? value : std::nullopt;
+}
+
 // An empty host or key is as unusable as a missing one.
 QString textOr(std::optional<QString> value, const QString &fallback)
 {
@@ -75,6 +80,9 @@ void writeValues(const AppConfig &config, ProfileFile &file)
     file.setValue(kPort, "Port", config.portName);
     file.setInt(kPort, "Baud", config.baudIndex);
     file.setInt(kPort, "Pause", config.pollPause);
+    // A file without the line keeps without it while the time-out stays the usual one.
+    if (config.replyTimeoutMs != kDefaultReplyTimeoutMs || file.value(kPort, "Timeout"))
+        file.setInt(kPort, "Timeout", config.replyTimeoutMs);
     file.setInt(kPort, "prot", config.protocolMode);
     file.setBool(kPort, "SP", config.spFlag);
     file.setBool(kUpdate, "Update", config.checkUpdatesAtStart);
@@ -122,6 +130,8 @@ AppConfig configFromText(const QByteArray &text, const QString &defaultPort)
     config.baudIndex =
         within(file.intValue(kPort, "Baud"), kLineSpeeds.size()).value_or(config.baudIndex);
     config.pollPause = file.intValue(kPort, "Pause").value_or(config.pollPause);
+    config.replyTimeoutMs = between(file.intValue(kPort, "Timeout"), 1, kLongestReplyTimeoutMs)
+                                .value_or(config.replyTimeoutMs);
     config.protocolMode = static_cast<std::uint8_t>(
         within(file.intValue(kPort, "prot"), kProtocolModes).value_or(config.protocolMode));
     config.spFlag = file.boolValue(kPort, "SP").value_or(config.spFlag);

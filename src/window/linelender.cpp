@@ -20,7 +20,7 @@ void LineLender::lend(const std::function<void(LineSession &)> &use)
     m_engine.operatorRequest([&] {
         m_engine.HaltExchange();
         const LineSettings settings{m_port.port(), m_port.baudRate(), m_data.ProtocolMode,
-                                    m_data.CurrentQuery.Adr};
+                                    m_data.CurrentQuery.Adr, m_engine.replyTimeout()};
         m_port.Close();
         // After the session has let go of the port, whatever became of it.
         const auto reopen = qScopeGuard([this] { reopenPort(); });

@@ -46,6 +46,8 @@ public:
     // The port this run starts on instead of the configured one, which stays in setup.cfg.
     // Called before the window is shown.
     void setPortForThisRun(const QString &portName) { m_portForThisRun = portName; }
+    // The same for the reply time-out.
+    void setReplyTimeoutForThisRun(int ms) { m_replyTimeoutForThisRun = ms; }
 
     ExchangeData &exchangeData() { return m_data; }
     UpdateService &updateService() { return *m_update; }
@@ -91,12 +93,14 @@ private:
     void startUpdateCheck();
     void saveConfig();
     QString portToOpen() const;
+    int replyTimeout() const;
 
     std::unique_ptr<Ui::Tz> m_ui;
     const QString m_configPath;
     AppConfig m_config;
     // Until the operator applies the settings dialog.
     QString m_portForThisRun;
+    std::optional<int> m_replyTimeoutForThisRun;
     ExchangeData m_data;
     SerialPort *m_port;
     PortWatcher *m_portWatcher;

@@ -89,7 +89,9 @@ void ScanDialog::addDevice(const FoundDevice &device)
     m_devices << device;
     const int row = m_table->rowCount();
     m_table->insertRow(row);
-    const QStringList cells = {QString::number(device.baud),
+    const QString speed =
+        device.speedIsServers ? WindowTexts::serverSpeed() : QString::number(device.baud);
+    const QStringList cells = {speed,
                                device.protocol == kProtocolNative ? WindowTexts::kNativeProtocol
                                                                   : WindowTexts::kModbusProtocol,
                                QString::number(device.address), optionalText(device.serial),

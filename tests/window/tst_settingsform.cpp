@@ -73,7 +73,7 @@ void SettingsFormTest::portListTellsThePortsApartAndKeepsLongNamesReadable()
             seen.listWiderThanField = ports->view()->minimumWidth() > ports->width();
             ModalResponder::click(QStringLiteral("Button1"))(window);
         }});
-    dialog.showSettings(QStringLiteral("ttyS0"), 3, 1);
+    dialog.showSettings(QStringLiteral("ttyS0"), 3, 1, 370);
 
     QCOMPARE(log, QStringList{QStringLiteral("TSettingForm")});
     QCOMPARE(seen.row, QStringList({kStable, "FT232R USB UART", "FTDI", "A10K3XYZ"}));
