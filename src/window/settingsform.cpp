@@ -143,7 +143,10 @@ bool TSettingForm::networkPortChosen() const
 void TSettingForm::showNetworkFields()
 {
     const bool network = networkPortChosen();
-    m_network->showAddress(m_ui->ComboBox1->currentText());
+    // A name the fields made themselves is not read back into them while being typed.
+    const QString text = m_ui->ComboBox1->currentText();
+    if (text != m_network->portName())
+        m_network->showAddress(text);
     m_network->setVisible(network);
     const bool serverSpeed = network && m_network->speedIsServers();
     m_ui->ComboBox2->setEnabled(!serverSpeed);

@@ -64,11 +64,12 @@ void TestCliServer::everyCommandWorksThroughTheServer_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("out"); // a pattern the output matches
 
-    for (const auto &[mode, scheme] : {std::pair{Mode::Rfc2217, "rfc2217"}, {Mode::Raw, "raw"}}) {
+    for (const Mode mode : {Mode::Rfc2217, Mode::Raw}) {
+        const char *scheme = mode == Mode::Raw ? "raw" : "rfc2217";
         const QString baud = mode == Mode::Raw ? "server" : "9600";
         for (const QString protocol : {"ks", "mb"}) {
             const QString other = protocol == "ks" ? "mb" : "ks";
-            const auto row = [&](const char *command) {
+            const auto row = [&](const char *command) -> QTestData & {
                 return QTest::addRow("%s %s %s", scheme, qPrintable(protocol), command)
                        << mode << protocol;
             };
@@ -84,8 +85,9 @@ void TestCliServer::everyCommandWorksThroughTheServer_data()
             row("write-all") << QStringList{"write-all", "%PROFILE%"} << 0
                              << QStringLiteral("setpoint1 +\\S+ +\\S+ +OK");
             row("poll, reply time-out set")
-                << QStringList{"--timeout", "1000", "poll", "--count", "3", "--interval", "10"} << 0
-                << QStringLiteral("^time,param,value,unit\n(.+,1,[-0-9.]+,V\n){3}$");
+                << QStringList{"--timeout", "1000", "poll",       "--params", "1",
+                               "--count",   "3",    "--interval", "10"}
+                << 0 << QStringLiteral("^time,param,value,unit\n(.+,1,[-0-9.]+,V\n){3}$");
             row("switch") << QStringList{"switch"} << 0
                           << QStringLiteral("^protocol=%1\n$").arg(other);
         }
@@ -101,7 +103,8 @@ void TestCliServer::everyCommandWorksThroughTheServer()
     QFETCH(QString, out);
     IndicatorSimulator sim;
     QVERIFY(sim.start(m_home.filePath(QStringLiteral("ttyLine"))));
-    sim.setDevices({*LineDevice::fromSpec(protocol + ":1")});
+    // At the server's speed only, so that a scan finds it once.
+    sim.setDevices({*LineDevice::fromSpec(protocol + ":1@9600")});
     Ser2NetServer server;
     QVERIFY2(server.start(sim.portPath(), mode, 9600), qPrintable(server.errorString()));
 

@@ -34,7 +34,8 @@ public:
     std::unique_ptr<LineSession> session;
 };
 
-// One request as the window would send it, and its transaction once handled.
+// One request as the window would send it (zeros for data, parameter 1 where one is named), and
+// its transaction once handled.
 std::optional<TraceRecord> transaction(LineSession &session, TListComand command)
 {
     std::vector<uint8_t> data(size_t(std::max(commandRow(command).lengthOut - 5, 0)), 0);
@@ -47,8 +48,13 @@ std::optional<TraceRecord> transaction(LineSession &session, TListComand command
     std::optional<TraceRecord> handled;
     QObject::connect(&session.engine(), &ExchangeEngine::transactionHandled, &session.engine(),
                      [&](const TraceRecord &record) { handled = record; });
-    session.engine().request(command, data);
-    QTest::qWaitFor([&] { return handled.has_value(); }, 10000);
+    // The switch goes to the address every device hears, naming the unit in its data.
+    if (command == TListComand::SetTypeProt)
+        session.engine().switchDeviceProtocol();
+    else
+        session.engine().request(command, data);
+    if (!QTest::qWaitFor([&] { return handled.has_value(); }, 10000))
+        qWarning("%s not handled", qPrintable(commandName(command)));
     QObject::disconnect(&session.engine(), &ExchangeEngine::transactionHandled, nullptr, nullptr);
     return handled;
 }
