@@ -23,10 +23,15 @@ QByteArray configuration(const QString &devicePath, Ser2NetServer::Mode mode, in
 {
     const QByteArray accepter =
         mode == Ser2NetServer::Mode::Rfc2217 ? "telnet(rfc2217),tcp" : "tcp";
-    // "local": the pseudo-terminal has no modem lines to wait for.
+    // "local": the pseudo-terminal has no modem lines to wait for. A pseudo-terminal takes each
+    // write at once, so a request longer than the server's buffer (64 bytes unless set) would
+    // reach the device in two writes with whatever pause the scheduler makes between them; on a
+    // wire the sending of the first piece covers the refill.
     return "%YAML 1.1\n---\nconnection: &line\n    accepter: " + accepter + ",127.0.0.1," +
            QByteArray::number(tcpPort) + "\n    connector: serialdev," + devicePath.toUtf8() + "," +
-           QByteArray::number(baud) + "n81,local\n";
+           QByteArray::number(baud) +
+           "n81,local\n    options:\n      net-to-dev-bufsize: 256\n"
+           "      dev-to-net-bufsize: 256\n";
 }
 
 } // namespace
