@@ -1,5 +1,6 @@
 // Round trip of one native reading through a serial server (ser2net on 127.0.0.1, RFC 2217 and
-// raw TCP) beside the same simulator on its own pseudo-terminal, the three taken in turns.
+// raw TCP, as ser2net comes and with its segments sent at once) beside the same simulator on its
+// own pseudo-terminal, all taken in turns.
 
 #include "benchsupport.h"
 #include "exchangeengine.h"
@@ -37,7 +38,8 @@ struct Line
     int failures = 0;
     int transactions = 0;
 
-    explicit Line(const char *lineName, std::optional<Ser2NetServer::Mode> mode)
+    Line(const char *lineName, std::optional<Ser2NetServer::Mode> mode,
+         Ser2NetServer::Segments segments = Ser2NetServer::Segments::Held)
         : name(lineName)
     {
         if (!simulator.start())
@@ -45,7 +47,7 @@ struct Line
         QString portName = simulator.portPath();
         if (mode) {
             server = std::make_unique<Ser2NetServer>();
-            if (!server->start(simulator.portPath(), *mode, kBaud))
+            if (!server->start(simulator.portPath(), *mode, kBaud, segments))
                 qFatal("ser2net: %s", qPrintable(server->errorString()));
             portName = server->portName();
         }
@@ -80,9 +82,13 @@ struct Line
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    Line lines[] = {Line("pty", std::nullopt), Line("rfc2217", Ser2NetServer::Mode::Rfc2217),
-                    Line("raw", Ser2NetServer::Mode::Raw)};
-    inTurns(kRounds, 3, [&](int contender) { lines[contender].transact(); });
+    using Mode = Ser2NetServer::Mode;
+    constexpr auto kAtOnce = Ser2NetServer::Segments::AtOnce;
+    Line lines[] = {Line("pty", std::nullopt), Line("rfc2217", Mode::Rfc2217),
+                    Line("raw", Mode::Raw), Line("rfc2217, nodelay", Mode::Rfc2217, kAtOnce),
+                    Line("raw, nodelay", Mode::Raw, kAtOnce)};
+    constexpr int kLines = int(std::size(lines));
+    inTurns(kRounds, kLines, [&](int contender) { lines[contender].transact(); });
     for (Line &line : lines)
         line.engine->shutdown();
 

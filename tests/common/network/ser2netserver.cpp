@@ -19,10 +19,11 @@ quint16 freeTcpPort()
 }
 
 QByteArray configuration(const QString &devicePath, Ser2NetServer::Mode mode, int baud,
-                         quint16 tcpPort)
+                         Ser2NetServer::Segments segments, quint16 tcpPort)
 {
+    const QByteArray tcp = segments == Ser2NetServer::Segments::AtOnce ? "tcp(nodelay)" : "tcp";
     const QByteArray accepter =
-        mode == Ser2NetServer::Mode::Rfc2217 ? "telnet(rfc2217),tcp" : "tcp";
+        mode == Ser2NetServer::Mode::Rfc2217 ? "telnet(rfc2217)," + tcp : tcp;
     // "local": the pseudo-terminal has no modem lines to wait for. A pseudo-terminal takes each
     // write at once, so a request longer than the server's buffer (64 bytes unless set) would
     // reach the device in two writes with whatever pause the scheduler makes between them; on a
@@ -41,11 +42,12 @@ Ser2NetServer::~Ser2NetServer()
     kill();
 }
 
-bool Ser2NetServer::start(const QString &devicePath, Mode mode, int baud)
+bool Ser2NetServer::start(const QString &devicePath, Mode mode, int baud, Segments segments)
 {
     m_devicePath = devicePath;
     m_mode = mode;
     m_baud = baud;
+    m_segments = segments;
     for (int attempt = 0; attempt < kPortAttempts; ++attempt) {
         m_tcpPort = freeTcpPort();
         if (m_tcpPort != 0 && launch())
@@ -79,7 +81,7 @@ bool Ser2NetServer::launch()
     const QString path = m_dir.filePath(QStringLiteral("ser2net.yaml"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(configuration(m_devicePath, m_mode, m_baud, m_tcpPort)) < 0) {
+        file.write(configuration(m_devicePath, m_mode, m_baud, m_segments, m_tcpPort)) < 0) {
         m_error = file.errorString();
         return false;
     }

@@ -10,6 +10,9 @@ class Ser2NetServer
 {
 public:
     enum class Mode { Rfc2217, Raw };
+    // Whether the server holds a small segment back until the last one is acknowledged (Nagle's
+    // algorithm, ser2net's default) or sends at once.
+    enum class Segments { Held, AtOnce };
 
     Ser2NetServer() = default;
     ~Ser2NetServer();
@@ -18,7 +21,8 @@ public:
 
     // Writes the configuration and starts the server with the device at `baud`, 8N1; returns
     // once it listens, or false (with errorString()).
-    bool start(const QString &devicePath, Mode mode, int baud = 9600);
+    bool start(const QString &devicePath, Mode mode, int baud = 9600,
+               Segments segments = Segments::Held);
     // Killed, as a crashed or powered-off server: its connections drop without a word.
     void kill();
     // Started again on the same TCP port.
@@ -38,6 +42,7 @@ private:
     QString m_devicePath;
     Mode m_mode = Mode::Rfc2217;
     int m_baud = 9600;
+    Segments m_segments = Segments::Held;
     quint16 m_tcpPort = 0;
     QString m_error;
 };
