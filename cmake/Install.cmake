@@ -14,9 +14,11 @@ function(pultimo_gzip source target)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
 endfunction()
 
-# pultimo_install_man_page(<page.1>): a manual page of section 1.
+# pultimo_install_man_page(<page.1>): a manual page of section 1, with the project's version in its
+# header.
 function(pultimo_install_man_page page)
     get_filename_component(name ${page} NAME)
-    pultimo_gzip(${page} ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz)
+    configure_file(${page} ${CMAKE_CURRENT_BINARY_DIR}/${name} @ONLY)
+    pultimo_gzip(${CMAKE_CURRENT_BINARY_DIR}/${name} ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz)
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endfunction()

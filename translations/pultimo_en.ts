@@ -73,6 +73,41 @@
     </message>
 </context>
 <context>
+    <name>ConfigTexts</name>
+    <message>
+        <source>Не удалось сохранить настройки в файл %1: %2</source>
+        <translation>Could not save the settings to file %1: %2</translation>
+    </message>
+    <message>
+        <source>папка не существует.</source>
+        <translation>the folder does not exist.</translation>
+    </message>
+    <message>
+        <source>на месте файла находится папка.</source>
+        <translation>there is a folder in place of the file.</translation>
+    </message>
+    <message>
+        <source>файл не читается.</source>
+        <translation>the file cannot be read.</translation>
+    </message>
+    <message>
+        <source>ошибка записи (возможно, на диске нет места).</source>
+        <translation>write error (the disk may be full).</translation>
+    </message>
+    <message>
+        <source>нет доступа к файлу или папке.</source>
+        <translation>no access to the file or folder.</translation>
+    </message>
+    <message>
+        <source>ошибка файловой системы.</source>
+        <translation>file system error.</translation>
+    </message>
+    <message>
+        <source>%1 не является файлом настроек: программа работает с настройками по умолчанию и не будет записывать этот файл.</source>
+        <translation>%1 is not a settings file: the program runs with the default settings and will not write this file.</translation>
+    </message>
+</context>
+<context>
     <name>DeviceProfile</name>
     <message>
         <source>ожидается целое число от %1 до %2</source>
@@ -232,6 +267,153 @@
     <message>
         <source>Неверно указан адрес устройства</source>
         <translation>Invalid device address</translation>
+    </message>
+</context>
+<context>
+    <name>LineToolTexts</name>
+    <message>
+        <source>Поиск приборов на линии...</source>
+        <translation>Find devices on the line...</translation>
+    </message>
+    <message>
+        <source>Поиск приборов на линии</source>
+        <translation>Find devices on the line</translation>
+    </message>
+    <message>
+        <source>Скорость</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>Протокол</source>
+        <translation>Protocol</translation>
+    </message>
+    <message>
+        <source>Адрес</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Заводской номер</source>
+        <translation>Factory number</translation>
+    </message>
+    <message>
+        <source>Год выпуска</source>
+        <translation>Year of manufacture</translation>
+    </message>
+    <message>
+        <source>Идёт поиск...</source>
+        <translation>Searching...</translation>
+    </message>
+    <message>
+        <source>Поиск завершён. Найдено приборов: %1</source>
+        <translation>Search finished. Devices found: %1</translation>
+    </message>
+    <message>
+        <source>Остановить</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Выбрать</source>
+        <translation>Select</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Сохранить профиль</source>
+        <translation>Save profile</translation>
+    </message>
+    <message>
+        <source>Загрузить профиль</source>
+        <translation>Load profile</translation>
+    </message>
+    <message>
+        <source>Считать все настройки прибора и сохранить их в файл профиля</source>
+        <translation>Read all settings of the device and save them to a profile file</translation>
+    </message>
+    <message>
+        <source>Сравнить прибор с файлом профиля и записать профиль в прибор</source>
+        <translation>Compare the device with a profile file and write the profile to the device</translation>
+    </message>
+    <message>
+        <source>Профили приборов (*.json)</source>
+        <translation>Device profiles (*.json)</translation>
+    </message>
+    <message>
+        <source>Записать</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>Записать заводской номер и год</source>
+        <translation>Write the factory number and year</translation>
+    </message>
+    <message>
+        <source>Записать сетевой адрес</source>
+        <translation>Write the network address</translation>
+    </message>
+    <message>
+        <source>Настройка</source>
+        <translation>Setting</translation>
+    </message>
+    <message>
+        <source>В профиле</source>
+        <translation>In the profile</translation>
+    </message>
+    <message>
+        <source>В приборе</source>
+        <translation>In the device</translation>
+    </message>
+    <message>
+        <source>Результат</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>Чтение настроек прибора...</source>
+        <translation>Reading the device settings...</translation>
+    </message>
+    <message>
+        <source>Запись настроек в прибор...</source>
+        <translation>Writing the settings to the device...</translation>
+    </message>
+    <message>
+        <source>Профиль сохранён в файл %1</source>
+        <translation>Profile saved to file %1</translation>
+    </message>
+    <message>
+        <source>Прибор совпадает с профилем</source>
+        <translation>The device matches the profile</translation>
+    </message>
+    <message>
+        <source>Профиль записан, все настройки проверены</source>
+        <translation>Profile written, all settings verified</translation>
+    </message>
+    <message>
+        <source>Отличается настроек: %1</source>
+        <translation>Settings that differ: %1</translation>
+    </message>
+    <message>
+        <source>совпадает</source>
+        <translation>matches</translation>
+    </message>
+    <message>
+        <source>отличается</source>
+        <translation>differs</translation>
+    </message>
+    <message>
+        <source>записано</source>
+        <translation>written</translation>
+    </message>
+    <message>
+        <source>не читается</source>
+        <translation>unreadable</translation>
+    </message>
+    <message>
+        <source>отказ: %1</source>
+        <translation>refused: %1</translation>
+    </message>
+    <message>
+        <source>скорость сервера</source>
+        <translation>server&apos;s speed</translation>
     </message>
 </context>
 <context>
@@ -822,6 +1004,17 @@
     </message>
 </context>
 <context>
+    <name>ProgramInfo</name>
+    <message>
+        <source>Лицензия GPL-3.0-or-later: GNU GPL версии 3 или более поздней &lt;https://www.gnu.org/licenses/gpl-3.0.html&gt;.
+Это свободная программа: её можно изменять и распространять.
+Гарантий нет в той мере, в какой это допускает закон.</source>
+        <translation>License GPL-3.0-or-later: GNU GPL version 3 or later &lt;https://www.gnu.org/licenses/gpl-3.0.html&gt;.
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law.</translation>
+    </message>
+</context>
+<context>
     <name>ReadingsPage</name>
     <message>
         <source>Чтение показаний</source>
@@ -963,38 +1156,6 @@
 <context>
     <name>WindowTexts</name>
     <message>
-        <source>Не удалось сохранить настройки в файл %1: %2</source>
-        <translation>Could not save the settings to file %1: %2</translation>
-    </message>
-    <message>
-        <source>папка не существует.</source>
-        <translation>the folder does not exist.</translation>
-    </message>
-    <message>
-        <source>на месте файла находится папка.</source>
-        <translation>there is a folder in place of the file.</translation>
-    </message>
-    <message>
-        <source>файл не читается.</source>
-        <translation>the file cannot be read.</translation>
-    </message>
-    <message>
-        <source>ошибка записи (возможно, на диске нет места).</source>
-        <translation>write error (the disk may be full).</translation>
-    </message>
-    <message>
-        <source>нет доступа к файлу или папке.</source>
-        <translation>no access to the file or folder.</translation>
-    </message>
-    <message>
-        <source>ошибка файловой системы.</source>
-        <translation>file system error.</translation>
-    </message>
-    <message>
-        <source>%1 не является файлом настроек: программа работает с настройками по умолчанию и не будет записывать этот файл.</source>
-        <translation>%1 is not a settings file: the program runs with the default settings and will not write this file.</translation>
-    </message>
-    <message>
         <source>&quot;%1&quot; не является целым числом</source>
         <translation>&quot;%1&quot; is not a whole number</translation>
     </message>
@@ -1031,156 +1192,8 @@
         <translation>Switch the device to Korsalin</translation>
     </message>
     <message>
-        <source>Поиск приборов на линии...</source>
-        <translation>Find devices on the line...</translation>
-    </message>
-    <message>
-        <source>Поиск приборов на линии</source>
-        <translation>Find devices on the line</translation>
-    </message>
-    <message>
-        <source>Скорость</source>
-        <translation>Speed</translation>
-    </message>
-    <message>
-        <source>Протокол</source>
-        <translation>Protocol</translation>
-    </message>
-    <message>
-        <source>Адрес</source>
-        <translation>Address</translation>
-    </message>
-    <message>
-        <source>Заводской номер</source>
-        <translation>Factory number</translation>
-    </message>
-    <message>
-        <source>Год выпуска</source>
-        <translation>Year of manufacture</translation>
-    </message>
-    <message>
-        <source>Идёт поиск...</source>
-        <translation>Searching...</translation>
-    </message>
-    <message>
-        <source>Поиск завершён. Найдено приборов: %1</source>
-        <translation>Search finished. Devices found: %1</translation>
-    </message>
-    <message>
-        <source>Остановить</source>
-        <translation>Stop</translation>
-    </message>
-    <message>
-        <source>Выбрать</source>
-        <translation>Select</translation>
-    </message>
-    <message>
-        <source>Закрыть</source>
-        <translation>Close</translation>
-    </message>
-    <message>
-        <source>Сохранить профиль</source>
-        <translation>Save profile</translation>
-    </message>
-    <message>
-        <source>Загрузить профиль</source>
-        <translation>Load profile</translation>
-    </message>
-    <message>
-        <source>Считать все настройки прибора и сохранить их в файл профиля</source>
-        <translation>Read all settings of the device and save them to a profile file</translation>
-    </message>
-    <message>
-        <source>Сравнить прибор с файлом профиля и записать профиль в прибор</source>
-        <translation>Compare the device with a profile file and write the profile to the device</translation>
-    </message>
-    <message>
-        <source>Профили приборов (*.json)</source>
-        <translation>Device profiles (*.json)</translation>
-    </message>
-    <message>
-        <source>Записать</source>
-        <translation>Write</translation>
-    </message>
-    <message>
-        <source>Записать заводской номер и год</source>
-        <translation>Write the factory number and year</translation>
-    </message>
-    <message>
-        <source>Записать сетевой адрес</source>
-        <translation>Write the network address</translation>
-    </message>
-    <message>
-        <source>Настройка</source>
-        <translation>Setting</translation>
-    </message>
-    <message>
-        <source>В профиле</source>
-        <translation>In the profile</translation>
-    </message>
-    <message>
-        <source>В приборе</source>
-        <translation>In the device</translation>
-    </message>
-    <message>
-        <source>Результат</source>
-        <translation>Result</translation>
-    </message>
-    <message>
-        <source>Чтение настроек прибора...</source>
-        <translation>Reading the device settings...</translation>
-    </message>
-    <message>
-        <source>Запись настроек в прибор...</source>
-        <translation>Writing the settings to the device...</translation>
-    </message>
-    <message>
-        <source>Профиль сохранён в файл %1</source>
-        <translation>Profile saved to file %1</translation>
-    </message>
-    <message>
-        <source>Прибор совпадает с профилем</source>
-        <translation>The device matches the profile</translation>
-    </message>
-    <message>
-        <source>Профиль записан, все настройки проверены</source>
-        <translation>Profile written, all settings verified</translation>
-    </message>
-    <message>
-        <source>Отличается настроек: %1</source>
-        <translation>Settings that differ: %1</translation>
-    </message>
-    <message>
-        <source>совпадает</source>
-        <translation>matches</translation>
-    </message>
-    <message>
-        <source>отличается</source>
-        <translation>differs</translation>
-    </message>
-    <message>
-        <source>записано</source>
-        <translation>written</translation>
-    </message>
-    <message>
-        <source>не читается</source>
-        <translation>unreadable</translation>
-    </message>
-    <message>
-        <source>отказ: %1</source>
-        <translation>refused: %1</translation>
-    </message>
-    <message>
         <source>%1 %2        Протокол: %3   %4</source>
         <translation>%1 %2        Protocol: %3   %4</translation>
-    </message>
-    <message>
-        <source>Лицензия GPL-3.0-or-later: GNU GPL версии 3 или более поздней &lt;https://www.gnu.org/licenses/gpl-3.0.html&gt;.
-Это свободная программа: её можно изменять и распространять.
-Гарантий нет в той мере, в какой это допускает закон.</source>
-        <translation>License GPL-3.0-or-later: GNU GPL version 3 or later &lt;https://www.gnu.org/licenses/gpl-3.0.html&gt;.
-This is free software: you are free to change and redistribute it.
-There is NO WARRANTY, to the extent permitted by law.</translation>
     </message>
     <message>
         <source>Сетевой порт…</source>
@@ -1213,10 +1226,6 @@ There is NO WARRANTY, to the extent permitted by law.</translation>
     <message>
         <source>Сколько ждать ответа прибора. Сервер под нагрузкой добавляет задержку.</source>
         <translation>How long to wait for the device&apos;s reply. A server under load adds delay.</translation>
-    </message>
-    <message>
-        <source>скорость сервера</source>
-        <translation>server&apos;s speed</translation>
     </message>
     <message>
         <source>Скорость линии задана в настройке сервера; программа её не меняет.</source>

@@ -1,7 +1,7 @@
 #include "commandline.h"
 
 #include "appconfig.h"
-#include "windowtexts.h"
+#include "programinfo.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -125,6 +125,6 @@ QString commandLineHelp()
 
 QString versionText()
 {
-    return WindowTexts::kProductName + QLatin1Char(' ') + WindowTexts::kVersion +
-           QLatin1Char('\n') + WindowTexts::licenceNotice();
+    return ProgramInfo::kProductName + QLatin1Char(' ') + ProgramInfo::kVersion +
+           QLatin1Char('\n') + ProgramInfo::licenceNotice();
 }

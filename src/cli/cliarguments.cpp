@@ -1,6 +1,7 @@
 #include "cliarguments.h"
 
 #include "appconfig.h"
+#include "linespeeds.h"
 #include "modbus.h"
 
 #include <QCommandLineParser>

@@ -1,8 +1,8 @@
 #include "appconfig.h"
 #include "cliarguments.h"
 #include "clirunner.h"
+#include "programinfo.h"
 #include "signalwatcher.h"
-#include "windowtexts.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -28,7 +28,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pultimo-cli"));
-    QCoreApplication::setApplicationVersion(WindowTexts::kVersion);
+    QCoreApplication::setApplicationVersion(ProgramInfo::kVersion);
 
     const AppConfig config = loadConfig(configFilePath());
     const CliParse parse =
@@ -42,8 +42,8 @@ int main(int argc, char *argv[])
         QTextStream(stdout) << cliHelp();
         return ExitCode::kDone;
     case CliRequest::Command::Version:
-        QTextStream(stdout) << "pultimo-cli " << WindowTexts::kVersion << '\n'
-                            << WindowTexts::licenceNotice() << '\n';
+        QTextStream(stdout) << "pultimo-cli " << ProgramInfo::kVersion << '\n'
+                            << ProgramInfo::licenceNotice() << '\n';
         return ExitCode::kDone;
     default:
         break;

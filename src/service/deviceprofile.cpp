@@ -1,8 +1,8 @@
 #include "deviceprofile.h"
 
-#include "appconfig.h"
 #include "cp1251.h"
 #include "frames.h"
+#include "linespeeds.h"
 #include "modbus.h"
 #include "units.h"
 
@@ -219,14 +219,21 @@ void readInfo(ObjectReader &reader, DeviceProfile &profile)
     profile.info = kept;
 }
 
+QString speedList()
+{
+    QStringList speeds;
+    for (const int speed : kLineSpeeds)
+        speeds << QString::number(speed);
+    return speeds.join(QStringLiteral(", "));
+}
+
 void readSpeeds(ObjectReader &reader, DeviceProfile &profile)
 {
     reader.allowOnly({speedKey(0), speedKey(1)});
     for (int i = 0; i < 2; ++i) {
         const std::optional<int> speed = reader.integer(speedKey(i), 0, kLineSpeeds.back());
         if (speed && std::find(kLineSpeeds.begin(), kLineSpeeds.end(), *speed) == kLineSpeeds.end())
-            reader.fail(speedKey(i), Texts::tr("ожидается одна из скоростей: %1")
-                                         .arg(lineSpeedTexts().join(QStringLiteral(", "))));
+            reader.fail(speedKey(i), Texts::tr("ожидается одна из скоростей: %1").arg(speedList()));
         else
             profile.speeds[i] = speed;
     }

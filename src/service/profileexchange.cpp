@@ -1,9 +1,9 @@
 #include "profileexchange.h"
 
-#include "appconfig.h"
 #include "cp1251.h"
 #include "floatcodec.h"
 #include "linesession.h"
+#include "linespeeds.h"
 
 #include <algorithm>
 

@@ -7,11 +7,13 @@
 #include "lineaddress.h"
 #include "linelender.h"
 #include "linemonitor.h"
+#include "linetooltexts.h"
 #include "monitortexts.h"
 #include "numberinput.h"
 #include "parameterspage.h"
 #include "portlist.h"
 #include "portwatcher.h"
+#include "programinfo.h"
 #include "readingspage.h"
 #include "replyinterpreter.h"
 #include "scandialog.h"
@@ -119,7 +121,7 @@ void Tz::wire()
     connect(m_ui->EditAdr, &QLineEdit::editingFinished, this, &Tz::EditAdrExit);
     connect(m_ui->BitBtn21, &QToolButton::clicked, this, &Tz::BitBtn21Click);
     // The line scan sits behind the search button, whose group has no room for another.
-    auto *scan = new QAction(WindowTexts::scanAction(), m_ui->BitBtn21);
+    auto *scan = new QAction(LineToolTexts::scanAction(), m_ui->BitBtn21);
     scan->setObjectName(QStringLiteral("ScanAction"));
     m_ui->BitBtn21->addAction(scan);
     m_ui->BitBtn21->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -191,7 +193,7 @@ void Tz::openPort()
 
 void Tz::startUpdateCheck()
 {
-    m_update->StartUpdateCheck(WindowTexts::kProductName, WindowTexts::kVersion,
+    m_update->StartUpdateCheck(ProgramInfo::kProductName, ProgramInfo::kVersion,
                                m_config.update.pageUrl(), m_config.update.installerUrl());
 }
 
@@ -271,10 +273,10 @@ void Tz::UpdateTitle()
                                       : WindowTexts::switchToModbusHint());
     m_parameters->applyProtocol(modbus);
     const QString speed = lineAddress(m_port->port()).speedIsServers()
-                              ? WindowTexts::serverSpeed()
+                              ? LineToolTexts::serverSpeed()
                               : lineSpeedText(m_config.baudIndex);
     setWindowTitle(WindowTexts::title(
-        modbus ? WindowTexts::kModbusProtocol : WindowTexts::kNativeProtocol, speed));
+        modbus ? LineToolTexts::kModbusProtocol : LineToolTexts::kNativeProtocol, speed));
 }
 
 void Tz::ToolButton1Click()

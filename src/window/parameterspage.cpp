@@ -5,6 +5,7 @@
 #include "exchangeengine.h"
 #include "floatcodec.h"
 #include "linelender.h"
+#include "linetooltexts.h"
 #include "numberinput.h"
 #include "profiledialog.h"
 #include "ui_parameterspage.h"
@@ -69,10 +70,10 @@ void ParametersPage::attach(ExchangeEngine &engine, StatusView &status)
 void ParametersPage::attachProfiles(LineLender &lender)
 {
     m_lender = &lender;
-    m_ui->SaveProfileButton->setText(WindowTexts::saveProfile());
-    m_ui->SaveProfileButton->setToolTip(WindowTexts::saveProfileHint());
-    m_ui->LoadProfileButton->setText(WindowTexts::loadProfile());
-    m_ui->LoadProfileButton->setToolTip(WindowTexts::loadProfileHint());
+    m_ui->SaveProfileButton->setText(LineToolTexts::saveProfile());
+    m_ui->SaveProfileButton->setToolTip(LineToolTexts::saveProfileHint());
+    m_ui->LoadProfileButton->setText(LineToolTexts::loadProfile());
+    m_ui->LoadProfileButton->setToolTip(LineToolTexts::loadProfileHint());
     connect(m_ui->SaveProfileButton, &QPushButton::clicked, this,
             [this] { ProfileDialog::saveDevice(*m_lender, this); });
     connect(m_ui->LoadProfileButton, &QPushButton::clicked, this,

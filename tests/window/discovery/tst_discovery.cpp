@@ -1,5 +1,6 @@
 #include "exchangetexts.h"
 #include "framehex.h"
+#include "linetooltexts.h"
 #include "modbus.h"
 #include "pseudoterminal.h"
 #include "windowfixture.h"
@@ -22,7 +23,7 @@ constexpr uint16_t kDeviceAddress = 5;
 
 const QString &protocolName(uint8_t protocol)
 {
-    return protocol ? WindowTexts::kModbusProtocol : WindowTexts::kNativeProtocol;
+    return protocol ? LineToolTexts::kModbusProtocol : LineToolTexts::kNativeProtocol;
 }
 
 QString box(const QString &text)

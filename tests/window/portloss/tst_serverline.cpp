@@ -3,6 +3,7 @@
 #include "porttexts.h"
 #include "ser2netserver.h"
 #include "serialport.h"
+#include "linetooltexts.h"
 #include "windowtexts.h"
 
 #include <QComboBox>
@@ -105,7 +106,7 @@ void ServerLineTest::settingsDialogTakesAServerByHostAndPort()
     auto *port = fixture.window->findChild<SerialPort *>(QStringLiteral("ComPort"));
     QTRY_VERIFY(port->isOpen());
     QCOMPARE(port->port(), server.portName());
-    QVERIFY2(fixture.window->windowTitle().contains(WindowTexts::serverSpeed()),
+    QVERIFY2(fixture.window->windowTitle().contains(LineToolTexts::serverSpeed()),
              qPrintable(fixture.window->windowTitle()));
     // The line works: a reading of the brightness goes through the server.
     fixture.click("BitBtn9");

@@ -15,11 +15,11 @@
 // Files written on Windows usually hold Windows-1251, newer ones UTF-8: each value is read as
 // UTF-8 when its bytes are valid UTF-8 and as Windows-1251 otherwise, so that no line's meaning
 // depends on what other lines hold.
-class ProfileFile
+class IniFile
 {
 public:
-    ProfileFile() = default;
-    explicit ProfileFile(const QByteArray &bytes);
+    IniFile() = default;
+    explicit IniFile(const QByteArray &bytes);
 
     QByteArray bytes() const;
 

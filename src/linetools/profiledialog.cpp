@@ -2,8 +2,8 @@
 
 #include "exchangeview.h"
 #include "linelender.h"
+#include "linetooltexts.h"
 #include "profilestorage.h"
-#include "windowtexts.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -23,8 +23,8 @@ enum Column { kSetting, kProfile, kDevice, kState };
 QString settingTitle(const QString &key)
 {
     const QHash<QString, QString> plain = {
-        {QStringLiteral("identity.serial"), WindowTexts::scanSerial()},
-        {QStringLiteral("identity.year"), WindowTexts::scanYear()},
+        {QStringLiteral("identity.serial"), LineToolTexts::scanSerial()},
+        {QStringLiteral("identity.year"), LineToolTexts::scanYear()},
         {QStringLiteral("address"), ProfileDialog::tr("Сетевой адрес")},
         {QStringLiteral("brightness"), ProfileDialog::tr("Яркость")},
         {QStringLiteral("setpoint1"), ProfileDialog::tr("Уставка 1, %")},
@@ -49,12 +49,12 @@ QString stateText(const QString &state)
 {
     static const QString refused = QStringLiteral("refused: ");
     if (state.startsWith(refused))
-        return WindowTexts::stateRefused().arg(state.mid(refused.size()));
+        return LineToolTexts::stateRefused().arg(state.mid(refused.size()));
     const QHash<QString, QString> texts = {
-        {QStringLiteral("OK"), WindowTexts::stateEqual()},
-        {QStringLiteral("differs"), WindowTexts::stateDiffers()},
-        {QStringLiteral("written"), WindowTexts::stateWritten()},
-        {QStringLiteral("unreadable"), WindowTexts::stateUnreadable()},
+        {QStringLiteral("OK"), LineToolTexts::stateEqual()},
+        {QStringLiteral("differs"), LineToolTexts::stateDiffers()},
+        {QStringLiteral("written"), LineToolTexts::stateWritten()},
+        {QStringLiteral("unreadable"), LineToolTexts::stateUnreadable()},
     };
     return texts.value(state, state);
 }
@@ -71,12 +71,13 @@ QCheckBox *checkBox(const QString &text, const char *name, QWidget *parent)
 ProfileDialog::ProfileDialog(LineSession &session, QWidget *parent)
     : LineWorkDialog(parent)
     , m_exchange(session)
-    , m_table(addTable("ProfileTable", {WindowTexts::profileSetting(), WindowTexts::profileValue(),
-                                        WindowTexts::deviceValue(), WindowTexts::profileState()}))
+    , m_table(
+          addTable("ProfileTable", {LineToolTexts::profileSetting(), LineToolTexts::profileValue(),
+                                    LineToolTexts::deviceValue(), LineToolTexts::profileState()}))
     , m_state(new QLabel(this))
-    , m_identity(checkBox(WindowTexts::profileWithIdentity(), "IdentityBox", this))
-    , m_address(checkBox(WindowTexts::profileWithAddress(), "AddressBox", this))
-    , m_write(addButton(WindowTexts::profileWrite(), "WriteButton"))
+    , m_identity(checkBox(LineToolTexts::profileWithIdentity(), "IdentityBox", this))
+    , m_address(checkBox(LineToolTexts::profileWithAddress(), "AddressBox", this))
+    , m_write(addButton(LineToolTexts::profileWrite(), "WriteButton"))
 {
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     // The values share what the names and results leave: an information text may be long.
@@ -87,7 +88,7 @@ ProfileDialog::ProfileDialog(LineSession &session, QWidget *parent)
     m_table->setTextElideMode(Qt::ElideRight);
     m_state->setObjectName(QStringLiteral("ProfileState"));
     m_state->setWordWrap(true);
-    QPushButton *close = addButton(WindowTexts::close(), "CloseButton");
+    QPushButton *close = addButton(LineToolTexts::close(), "CloseButton");
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -110,8 +111,8 @@ ProfileDialog::ProfileDialog(LineSession &session, QWidget *parent)
 
 void ProfileDialog::saveDevice(LineLender &lender, QWidget *parent)
 {
-    const QString file = QFileDialog::getSaveFileName(parent, WindowTexts::saveProfile(), QString(),
-                                                      WindowTexts::profileFilter());
+    const QString file = QFileDialog::getSaveFileName(parent, LineToolTexts::saveProfile(),
+                                                      QString(), LineToolTexts::profileFilter());
     if (file.isEmpty())
         return;
     lender.lend([&](LineSession &session) {
@@ -123,12 +124,12 @@ void ProfileDialog::saveDevice(LineLender &lender, QWidget *parent)
 
 void ProfileDialog::loadIntoDevice(LineLender &lender, QWidget *parent)
 {
-    const QString name = QFileDialog::getOpenFileName(parent, WindowTexts::loadProfile(), QString(),
-                                                      WindowTexts::profileFilter());
+    const QString name = QFileDialog::getOpenFileName(parent, LineToolTexts::loadProfile(),
+                                                      QString(), LineToolTexts::profileFilter());
     if (name.isEmpty())
         return;
     // Nothing goes to the device before the whole profile is known to be sound.
-    const ProfileParse parse = readProfileFile(name);
+    const ProfileParse parse = readIniFile(name);
     if (!parse.profile) {
         lender.status().ShowError(parse.error);
         return;
@@ -142,20 +143,20 @@ void ProfileDialog::loadIntoDevice(LineLender &lender, QWidget *parent)
 
 void ProfileDialog::save(const QString &file)
 {
-    setWindowTitle(WindowTexts::saveProfile());
+    setWindowTitle(LineToolTexts::saveProfile());
     m_identity->hide();
     m_address->hide();
     m_write->hide();
     m_table->hideColumn(kProfile);
     m_table->hideColumn(kState);
     m_onFinished = [this, file] { endSave(file); };
-    begin(WindowTexts::profileReading());
+    begin(LineToolTexts::profileReading());
     m_exchange.readAll();
 }
 
 void ProfileDialog::load(const DeviceProfile &profile)
 {
-    setWindowTitle(WindowTexts::loadProfile());
+    setWindowTitle(LineToolTexts::loadProfile());
     m_profile = profile;
     m_identity->setEnabled(profile.hasIdentity());
     m_address->setEnabled(profile.address.has_value());
@@ -170,14 +171,14 @@ DeviceProfile ProfileDialog::wanted() const
 void ProfileDialog::compare()
 {
     m_onFinished = [this] { endCompareOrWrite(false); };
-    begin(WindowTexts::profileReading());
+    begin(LineToolTexts::profileReading());
     m_exchange.compare(wanted());
 }
 
 void ProfileDialog::write()
 {
     m_onFinished = [this] { endCompareOrWrite(true); };
-    begin(WindowTexts::profileWriting());
+    begin(LineToolTexts::profileWriting());
     m_exchange.write(wanted());
 }
 
@@ -208,11 +209,11 @@ void ProfileDialog::endSave(const QString &file)
         end(m_exchange.error());
         return;
     }
-    if (const auto error = writeProfileFile(file, device)) {
+    if (const auto error = writeIniFile(file, device)) {
         end(*error);
         return;
     }
-    QStringList state = {WindowTexts::profileSaved().arg(file)};
+    QStringList state = {LineToolTexts::profileSaved().arg(file)};
     const Refusals &refusals = m_exchange.refusals();
     for (auto it = refusals.begin(); it != refusals.end(); ++it)
         state << settingTitle(it.key()) + QStringLiteral(": ") + it.value();
@@ -230,9 +231,9 @@ void ProfileDialog::endCompareOrWrite(bool written)
     const auto differing = std::count_if(rows.begin(), rows.end(),
                                          [](const ProfileRow &row) { return row.differs(); });
     if (differing > 0)
-        end(WindowTexts::profileDiffers().arg(differing));
+        end(LineToolTexts::profileDiffers().arg(differing));
     else
-        end(written ? WindowTexts::profileVerified() : WindowTexts::profileEqual());
+        end(written ? LineToolTexts::profileVerified() : LineToolTexts::profileEqual());
 }
 
 void ProfileDialog::showRows(const QList<ProfileRow> &rows, bool againstProfile)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "language.h"
+#include "linespeeds.h"
 #include "updatesettings.h"
 
 #include <QString>
@@ -10,11 +11,7 @@
 #include <cstdint>
 #include <optional>
 
-// Line speeds the port can be set to, by speed index; the title and the settings dialog show them
-// as plain numbers.
-inline constexpr std::array<int, 8> kLineSpeeds = {1200,  2400,  4800,  9600,
-                                                   19200, 38400, 57600, 115200};
-
+// The line speeds as the title and the settings dialog show them: plain numbers.
 QString lineSpeedText(int baudIndex);
 QStringList lineSpeedTexts();
 

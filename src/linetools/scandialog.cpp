@@ -1,8 +1,8 @@
 #include "scandialog.h"
 
-#include "appconfig.h"
 #include "frames.h"
-#include "windowtexts.h"
+#include "linespeeds.h"
+#include "linetooltexts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,7 +15,7 @@ namespace {
 
 QString optionalText(const std::optional<int> &value)
 {
-    return value ? QString::number(*value) : WindowTexts::kScanUnknown;
+    return value ? QString::number(*value) : LineToolTexts::kScanUnknown;
 }
 
 } // namespace
@@ -23,21 +23,21 @@ QString optionalText(const std::optional<int> &value)
 ScanDialog::ScanDialog(LineSession &session, const ScanPlan &plan, QWidget *parent)
     : LineWorkDialog(parent)
     , m_scanner(session)
-    , m_table(addTable("DeviceTable", {WindowTexts::scanSpeed(), WindowTexts::scanProtocol(),
-                                       WindowTexts::scanAddress(), WindowTexts::scanSerial(),
-                                       WindowTexts::scanYear()}))
+    , m_table(addTable("DeviceTable", {LineToolTexts::scanSpeed(), LineToolTexts::scanProtocol(),
+                                       LineToolTexts::scanAddress(), LineToolTexts::scanSerial(),
+                                       LineToolTexts::scanYear()}))
     , m_progress(new QProgressBar(this))
-    , m_state(new QLabel(WindowTexts::scanRunning(), this))
-    , m_stop(addButton(WindowTexts::stop(), "StopButton"))
-    , m_pick(addButton(WindowTexts::pick(), "PickButton"))
+    , m_state(new QLabel(LineToolTexts::scanRunning(), this))
+    , m_stop(addButton(LineToolTexts::stop(), "StopButton"))
+    , m_pick(addButton(LineToolTexts::pick(), "PickButton"))
 {
-    setWindowTitle(WindowTexts::scanCaption());
+    setWindowTitle(LineToolTexts::scanCaption());
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_progress->setObjectName(QStringLiteral("ScanProgress"));
     m_state->setObjectName(QStringLiteral("ScanState"));
     m_pick->setEnabled(false);
-    QPushButton *close = addButton(WindowTexts::close(), "CloseButton");
+    QPushButton *close = addButton(LineToolTexts::close(), "CloseButton");
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_stop);
@@ -90,10 +90,10 @@ void ScanDialog::addDevice(const FoundDevice &device)
     const int row = m_table->rowCount();
     m_table->insertRow(row);
     const QString speed =
-        device.speedIsServers ? WindowTexts::serverSpeed() : QString::number(device.baud);
+        device.speedIsServers ? LineToolTexts::serverSpeed() : QString::number(device.baud);
     const QStringList cells = {speed,
-                               device.protocol == kProtocolNative ? WindowTexts::kNativeProtocol
-                                                                  : WindowTexts::kModbusProtocol,
+                               device.protocol == kProtocolNative ? LineToolTexts::kNativeProtocol
+                                                                  : LineToolTexts::kModbusProtocol,
                                QString::number(device.address), optionalText(device.serial),
                                optionalText(device.year)};
     for (int column = 0; column < cells.size(); ++column)
@@ -104,7 +104,7 @@ void ScanDialog::endScan()
 {
     m_stop->setEnabled(false);
     m_progress->setValue(m_progress->maximum());
-    m_state->setText(m_scanner.error().isEmpty() ? WindowTexts::scanDone().arg(m_devices.size())
+    m_state->setText(m_scanner.error().isEmpty() ? LineToolTexts::scanDone().arg(m_devices.size())
                                                  : m_scanner.error());
     emit scanFinished();
     setWorking(false);

@@ -1,4 +1,4 @@
-#include "profilefile.h"
+#include "inifile.h"
 
 #include "cp1251.h"
 
@@ -64,7 +64,7 @@ std::optional<int> parseInt(QByteArrayView text)
 
 } // namespace
 
-ProfileFile::ProfileFile(const QByteArray &bytes)
+IniFile::IniFile(const QByteArray &bytes)
 {
     m_utf8 = bytes.isValidUtf8();
     QByteArrayView rest = bytes;
@@ -89,7 +89,7 @@ ProfileFile::ProfileFile(const QByteArray &bytes)
     }
 }
 
-QByteArray ProfileFile::bytes() const
+QByteArray IniFile::bytes() const
 {
     QByteArray bytes = m_byteOrderMark;
     for (const Line &line : m_lines)
@@ -97,7 +97,7 @@ QByteArray ProfileFile::bytes() const
     return bytes;
 }
 
-std::optional<QString> ProfileFile::value(QByteArrayView section, QByteArrayView key) const
+std::optional<QString> IniFile::value(QByteArrayView section, QByteArrayView key) const
 {
     const qsizetype line = keyLine(sectionLine(section), key);
     if (line < 0)
@@ -105,37 +105,37 @@ std::optional<QString> ProfileFile::value(QByteArrayView section, QByteArrayView
     return decoded(valueOf(m_lines.at(line).text));
 }
 
-std::optional<int> ProfileFile::intValue(QByteArrayView section, QByteArrayView key) const
+std::optional<int> IniFile::intValue(QByteArrayView section, QByteArrayView key) const
 {
     const qsizetype line = keyLine(sectionLine(section), key);
     return line < 0 ? std::nullopt : parseInt(valueOf(m_lines.at(line).text));
 }
 
-std::optional<bool> ProfileFile::boolValue(QByteArrayView section, QByteArrayView key) const
+std::optional<bool> IniFile::boolValue(QByteArrayView section, QByteArrayView key) const
 {
     const std::optional<int> number = intValue(section, key);
     return number ? std::optional(*number != 0) : std::nullopt;
 }
 
-void ProfileFile::setValue(QByteArrayView section, QByteArrayView key, const QString &value)
+void IniFile::setValue(QByteArrayView section, QByteArrayView key, const QString &value)
 {
     if (this->value(section, key) != value)
         writeValue(section, key, encoded(value));
 }
 
-void ProfileFile::setInt(QByteArrayView section, QByteArrayView key, int value)
+void IniFile::setInt(QByteArrayView section, QByteArrayView key, int value)
 {
     if (intValue(section, key) != value)
         writeValue(section, key, QByteArray::number(value));
 }
 
-void ProfileFile::setBool(QByteArrayView section, QByteArrayView key, bool value)
+void IniFile::setBool(QByteArrayView section, QByteArrayView key, bool value)
 {
     if (boolValue(section, key) != value)
         writeValue(section, key, value ? "1" : "0");
 }
 
-void ProfileFile::writeValue(QByteArrayView section, QByteArrayView key, const QByteArray &value)
+void IniFile::writeValue(QByteArrayView section, QByteArrayView key, const QByteArray &value)
 {
     qsizetype header = sectionLine(section);
     if (header < 0)
@@ -156,7 +156,7 @@ void ProfileFile::writeValue(QByteArrayView section, QByteArrayView key, const Q
     insertLine(insertAt, key.toByteArray() + '=' + value);
 }
 
-QByteArray ProfileFile::encoded(const QString &value) const
+QByteArray IniFile::encoded(const QString &value) const
 {
     if (m_utf8)
         return value.toUtf8();
@@ -165,7 +165,7 @@ QByteArray ProfileFile::encoded(const QString &value) const
     return decoded(bytes) == value ? bytes : value.toUtf8();
 }
 
-qsizetype ProfileFile::sectionLine(QByteArrayView section) const
+qsizetype IniFile::sectionLine(QByteArrayView section) const
 {
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
         const std::optional<QByteArrayView> name = sectionName(m_lines.at(i).text);
@@ -175,7 +175,7 @@ qsizetype ProfileFile::sectionLine(QByteArrayView section) const
     return -1;
 }
 
-qsizetype ProfileFile::keyLine(qsizetype header, QByteArrayView key) const
+qsizetype IniFile::keyLine(qsizetype header, QByteArrayView key) const
 {
     if (header < 0)
         return -1;
@@ -188,7 +188,7 @@ qsizetype ProfileFile::keyLine(qsizetype header, QByteArrayView key) const
     return -1;
 }
 
-qsizetype ProfileFile::sectionEnd(qsizetype header) const
+qsizetype IniFile::sectionEnd(qsizetype header) const
 {
     for (qsizetype i = header + 1; i < m_lines.size(); ++i) {
         if (sectionName(m_lines.at(i).text))
@@ -197,7 +197,7 @@ qsizetype ProfileFile::sectionEnd(qsizetype header) const
     return m_lines.size();
 }
 
-qsizetype ProfileFile::appendSection(QByteArrayView section)
+qsizetype IniFile::appendSection(QByteArrayView section)
 {
     if (!m_lines.isEmpty() && !m_lines.constLast().text.trimmed().isEmpty())
         insertLine(m_lines.size(), {});
@@ -205,7 +205,7 @@ qsizetype ProfileFile::appendSection(QByteArrayView section)
     return m_lines.size() - 1;
 }
 
-void ProfileFile::insertLine(qsizetype at, const QByteArray &text)
+void IniFile::insertLine(qsizetype at, const QByteArray &text)
 {
     // A line added behind an unterminated last line must not run on from it, and a carriage
     // return that line ends with must stay its own, not become part of a line end.

@@ -1,8 +1,8 @@
 #include "appconfig.h"
 
+#include "configtexts.h"
 #include "filefacts.h"
-#include "profilefile.h"
-#include "windowtexts.h"
+#include "inifile.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,32 +48,32 @@ bool isForeign(const QString &path)
 QString saveFailureReason(const QFileDevice &device, const QFileInfo &target)
 {
     if (!target.dir().exists())
-        return WindowTexts::noConfigFolder();
+        return ConfigTexts::noConfigFolder();
     if (target.isDir())
-        return WindowTexts::configIsFolder();
+        return ConfigTexts::configIsFolder();
     switch (device.error()) {
     case QFileDevice::ReadError:
-        return WindowTexts::configUnreadable();
+        return ConfigTexts::configUnreadable();
     case QFileDevice::WriteError:
     case QFileDevice::ResizeError:
-        return WindowTexts::configWriteFailed();
+        return ConfigTexts::configWriteFailed();
     case QFileDevice::OpenError:
     case QFileDevice::PermissionsError:
-        return WindowTexts::configNoAccess();
+        return ConfigTexts::configNoAccess();
     default:
-        return WindowTexts::configFileSystemError();
+        return ConfigTexts::configFileSystemError();
     }
 }
 
 QString saveError(const QFileDevice &device, const QString &path)
 {
-    return WindowTexts::configSaveFailed().arg(QDir::toNativeSeparators(path),
+    return ConfigTexts::configSaveFailed().arg(QDir::toNativeSeparators(path),
                                                saveFailureReason(device, QFileInfo(path)));
 }
 
 // The update settings are never written: a file without them follows the build's values, so
 // that a later build with a new host or key reaches existing installations.
-void writeValues(const AppConfig &config, ProfileFile &file)
+void writeValues(const AppConfig &config, IniFile &file)
 {
     file.setInt(kForm, "left", config.left);
     file.setInt(kForm, "top", config.top);
@@ -119,7 +119,7 @@ QString configFilePath()
 
 AppConfig configFromText(const QByteArray &text, const QString &defaultPort)
 {
-    const ProfileFile file(text);
+    const IniFile file(text);
     AppConfig config;
     config.portName = defaultPort;
     config.left = file.intValue(kForm, "left").value_or(config.left);
@@ -146,7 +146,7 @@ AppConfig configFromText(const QByteArray &text, const QString &defaultPort)
 
 QByteArray configText(const AppConfig &config, const QByteArray &existing)
 {
-    ProfileFile file(existing);
+    IniFile file(existing);
     writeValues(config, file);
     return file.bytes();
 }
@@ -155,7 +155,7 @@ std::optional<QString> foreignConfigNotice(const QString &path)
 {
     if (!isForeign(path))
         return std::nullopt;
-    return WindowTexts::configNotAConfig().arg(QDir::toNativeSeparators(path));
+    return ConfigTexts::configNotAConfig().arg(QDir::toNativeSeparators(path));
 }
 
 AppConfig loadConfig(const QString &path, const QString &defaultPort)

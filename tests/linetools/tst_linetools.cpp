@@ -1,8 +1,8 @@
 #include "cp1251.h"
 #include "deviceprofile.h"
+#include "linetooltexts.h"
 #include "scandialog.h"
 #include "windowfixture.h"
-#include "windowtexts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -126,7 +126,7 @@ void TestLineTools::scanListsTheLineAndPickingSetsTheWindowsLine()
 
     // The window now reaches the picked device: its speed, protocol and address are in force.
     QCOMPARE(fixture.find<QLineEdit>("EditAdr")->text(), QStringLiteral("5"));
-    QVERIFY(fixture.window->windowTitle().contains(WindowTexts::kNativeProtocol));
+    QVERIFY(fixture.window->windowTitle().contains(LineToolTexts::kNativeProtocol));
     QVERIFY(fixture.window->windowTitle().contains(QStringLiteral("19200")));
     fixture.click("BitBtn3");
     QTRY_COMPARE_WITH_TIMEOUT(fixture.find<QLineEdit>("Edit2")->text(), QStringLiteral("5"),
@@ -154,7 +154,7 @@ void TestLineTools::profileOfOneDeviceIsCopiedToAnother()
     fixture.answers << chooseFile(file) << [&](QWidget *dialog) {
         QVERIFY2(dialog->inherits("ProfileDialog"), dialog->metaObject()->className());
         const auto state = [dialog] { return child<QLabel>(dialog, "ProfileState")->text(); };
-        QTRY_VERIFY2_WITH_TIMEOUT(state().startsWith(WindowTexts::profileSaved().arg(file)),
+        QTRY_VERIFY2_WITH_TIMEOUT(state().startsWith(LineToolTexts::profileSaved().arg(file)),
                                   qPrintable(state()), kOperationMs);
         saved = column(dialog, 2);
         child<QPushButton>(dialog, "CloseButton")->click();
@@ -183,16 +183,17 @@ void TestLineTools::profileOfOneDeviceIsCopiedToAnother()
     };
     fixture.find<QPushButton>("LoadProfileButton")->click();
 
-    const QString differs = u'=' + WindowTexts::stateDiffers();
+    const QString differs = u'=' + LineToolTexts::stateDiffers();
     QVERIFY2(before.contains(QStringLiteral("Параметр 1: шкала") + differs),
              qPrintable(before.join(u'\n')));
     QVERIFY(before.contains(QStringLiteral("Информация") + differs));
-    QCOMPARE(before.contains(WindowTexts::scanSerial() + differs), withIdentity);
+    QCOMPARE(before.contains(LineToolTexts::scanSerial() + differs), withIdentity);
     QVERIFY(!before.join(u'\n').contains(QStringLiteral("Сетевой адрес")));
     QCOMPARE(after.size(), before.size());
-    QVERIFY2(std::all_of(
-                 after.begin(), after.end(),
-                 [](const QString &row) { return row.endsWith(u'=' + WindowTexts::stateEqual()); }),
+    QVERIFY2(std::all_of(after.begin(), after.end(),
+                         [](const QString &row) {
+                             return row.endsWith(u'=' + LineToolTexts::stateEqual());
+                         }),
              qPrintable(after.join(u'\n')));
 
     const DeviceState source = fixture.simulator.state(0);
