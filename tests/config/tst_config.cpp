@@ -361,10 +361,10 @@ void TestConfig::replyTimeoutIsWrittenOnceSetOrThere_data()
     QTest::addColumn<QByteArray>("after");
     const QByteArray head = "[form]\nleft=0\ntop=0\n[Port]\n";
     const QByteArray tail = "[Update]\nUpdate=1\n";
-    QTest::newRow("usual, not there") << head + kDefaultPort + tail << 370
-                                      << head + kDefaultPort + tail;
-    QTest::newRow("set, not there") << head + kDefaultPort + tail << 1500
-                                    << head + kDefaultPort + "Timeout=1500\n" + tail;
+    QTest::newRow("usual, not there")
+        << head + kDefaultPort + tail << 370 << head + kDefaultPort + tail;
+    QTest::newRow("set, not there")
+        << head + kDefaultPort + tail << 1500 << head + kDefaultPort + "Timeout=1500\n" + tail;
     QTest::newRow("back to the usual, there")
         << head + kDefaultPort + "Timeout=1500\n" + tail << 370
         << head + kDefaultPort + "Timeout=370\n" + tail;

@@ -1,9 +1,9 @@
 #include "readingswatch.h"
 
+#include "linetooltexts.h"
 #include "porttexts.h"
 #include "ser2netserver.h"
 #include "serialport.h"
-#include "linetooltexts.h"
 #include "windowtexts.h"
 
 #include <QComboBox>
