@@ -2,14 +2,18 @@
 
 #include "linetooltexts.h"
 #include "porttexts.h"
+#include "scandialog.h"
 #include "ser2netserver.h"
 #include "serialport.h"
 #include "windowtexts.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 
 namespace {
@@ -43,6 +47,7 @@ private slots:
     void readingsResumeByThemselvesWhenTheServerIsBack_data();
     void readingsResumeByThemselvesWhenTheServerIsBack();
     void settingsDialogTakesAServerByHostAndPort();
+    void scanOnARawServerSaysTheSpeedIsTheServers();
 };
 
 void ServerLineTest::readingsResumeByThemselvesWhenTheServerIsBack_data()
@@ -116,6 +121,39 @@ void ServerLineTest::settingsDialogTakesAServerByHostAndPort()
     const QByteArray saved = fixture.configText();
     QVERIFY2(saved.contains("Port=" + server.portName().toUtf8() + '\n'), saved.constData());
     QVERIFY2(saved.contains("Timeout=900\n"), saved.constData());
+}
+
+void ServerLineTest::scanOnARawServerSaysTheSpeedIsTheServers()
+{
+    // The scan borrows the window's line: the window lets go of the server, the scan connects,
+    // and the window connects again after it.
+    WindowFixture fixture(kProtocolModbus, {}, false);
+    fixture.simulator.setDevices({*LineDevice::fromSpec("ks:5@19200")});
+    Ser2NetServer server;
+    QVERIFY(server.start(fixture.simulator.portPath(), Mode::Raw, 19200));
+    fixture.writeConfig("[Port]\nPort=" + server.portName().toUtf8() +
+                        "\nprot=1\n[Update]\nUpdate=0\n");
+    fixture.start();
+    QStringList speeds;
+    fixture.answers << [&](QWidget *window) {
+        auto *dialog = qobject_cast<ScanDialog *>(window);
+        QVERIFY(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !dialog->findChild<QPushButton *>(QStringLiteral("StopButton"))->isEnabled(), 30000);
+        auto *table = dialog->findChild<QTableWidget *>(QStringLiteral("DeviceTable"));
+        for (int row = 0; row < table->rowCount(); ++row)
+            speeds << table->item(row, 0)->text();
+        table->selectRow(0);
+        dialog->findChild<QPushButton *>(QStringLiteral("PickButton"))->click();
+    };
+    fixture.find<QAction>("ScanAction")->trigger();
+
+    QCOMPARE(speeds, QStringList{LineToolTexts::serverSpeed()});
+    QCOMPARE(fixture.find<QLineEdit>("EditAdr")->text(), QStringLiteral("5"));
+    auto *port = fixture.window->findChild<SerialPort *>(QStringLiteral("ComPort"));
+    QTRY_VERIFY(port->isOpen());
+    fixture.click("BitBtn9");
+    QTRY_COMPARE(fixture.status(), QStringLiteral("Операция выполнена успешно"));
 }
 
 QTEST_MAIN(ServerLineTest)
