@@ -75,7 +75,9 @@ void TestCliServer::everyCommandWorksThroughTheServer_data()
             };
             row("find") << QStringList{"find"} << 0
                         << QStringLiteral("^address=1 protocol=%1\n$").arg(protocol);
-            row("scan") << QStringList{"scan", "--bauds", "9600,19200", "--addresses", "1-3"} << 0
+            row("scan") << QStringList{"scan", "--bauds",   "9600,19200", "--addresses",
+                                       "1-3",  "--timeout", "200"}
+                        << 0
                         << QStringLiteral("^baud=%1 protocol=%2 address=1 serial=1234 year=2024\n$")
                                .arg(baud, protocol);
             row("read-all") << QStringList{"read-all"} << 0

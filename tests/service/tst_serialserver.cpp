@@ -87,6 +87,9 @@ QStringList scan(LineSession &session, const ScanPlan &plan, int *rounds = nullp
 }
 
 const QList<int> kAllSpeeds = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+// The round trip measured at the open is one look; on a busy machine a later one through the
+// server may take longer. These tests are about the speed set over the connection, not timing.
+constexpr int kServerMarginMs = 200;
 
 } // namespace
 
@@ -156,7 +159,7 @@ void TestSerialServer::scanFindsADeviceAtASpeedTheServerDidNotStartWith()
     // speed of the scan over the connection.
     ServerLine line({ServiceFixture::device("mb:12@19200")}, Mode::Rfc2217, 9600, 9600,
                     kProtocolModbus);
-    const ScanPlan plan{kAllSpeeds, {kProtocolNative, kProtocolModbus}, 1, 20, 20};
+    const ScanPlan plan{kAllSpeeds, {kProtocolNative, kProtocolModbus}, 1, 20, kServerMarginMs};
     QCOMPARE(scan(*line.session, plan), QStringList{"19200 mb 12 1234"});
 }
 
@@ -165,7 +168,7 @@ void TestSerialServer::scanOverRawTcpTriesTheServersSpeedOnly()
     // The server's line is at the device's speed; the scan cannot change it and says so.
     ServerLine line({ServiceFixture::device("ks:5@19200")}, Mode::Raw, 19200, 9600,
                     kProtocolNative);
-    const ScanPlan plan{kAllSpeeds, {kProtocolNative, kProtocolModbus}, 1, 20, 20};
+    const ScanPlan plan{kAllSpeeds, {kProtocolNative, kProtocolModbus}, 1, 20, kServerMarginMs};
     int rounds = 0;
     QCOMPARE(scan(*line.session, plan, &rounds), QStringList{"server ks 5 1234"});
     QCOMPARE(rounds, 2); // one speed, both protocols

@@ -128,11 +128,12 @@ void ServerLineTest::scanOnARawServerSaysTheSpeedIsTheServers()
     // The scan borrows the window's line: the window lets go of the server, the scan connects,
     // and the window connects again after it.
     WindowFixture fixture(kProtocolModbus, {}, false);
-    fixture.simulator.setDevices({*LineDevice::fromSpec("ks:5@19200")});
+    // At 1200 bit/s the scan's time-outs, taken from the wire time, leave room for a busy machine.
+    fixture.simulator.setDevices({*LineDevice::fromSpec("ks:5@1200")});
     Ser2NetServer server;
-    QVERIFY(server.start(fixture.simulator.portPath(), Mode::Raw, 19200));
+    QVERIFY(server.start(fixture.simulator.portPath(), Mode::Raw, 1200));
     fixture.writeConfig("[Port]\nPort=" + server.portName().toUtf8() +
-                        "\nprot=1\n[Update]\nUpdate=0\n");
+                        "\nBaud=0\nprot=1\n[Update]\nUpdate=0\n");
     fixture.start();
     QStringList speeds;
     fixture.answers << [&](QWidget *window) {
