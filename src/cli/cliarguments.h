@@ -23,6 +23,8 @@ struct CliRequest
     int intervalMs = 500;
     int count = 0; // 0: until interrupted
     bool failuresAsRows = false;
+
+    bool operator==(const CliRequest &) const = default;
 };
 
 struct CliParse

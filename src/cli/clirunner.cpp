@@ -90,7 +90,7 @@ void CliRunner::interrupt(int signalNumber)
 
 bool CliRunner::loadProfile()
 {
-    const ProfileParse parse = readIniFile(m_request.file);
+    const ProfileParse parse = readProfileFile(m_request.file);
     if (!parse.profile) {
         fail(parse.error, ExitCode::kUsage);
         return false;
@@ -213,7 +213,7 @@ void CliRunner::finishReadAll()
     if (m_request.file.isEmpty()) {
         if (!print(QString::fromUtf8(profileToJson(m_profiles->device()))))
             return;
-    } else if (const auto error = writeIniFile(m_request.file, m_profiles->device())) {
+    } else if (const auto error = writeProfileFile(m_request.file, m_profiles->device())) {
         fail(*error, ExitCode::kOutputFailed);
         return;
     }

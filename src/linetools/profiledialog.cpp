@@ -129,7 +129,7 @@ void ProfileDialog::loadIntoDevice(LineLender &lender, QWidget *parent)
     if (name.isEmpty())
         return;
     // Nothing goes to the device before the whole profile is known to be sound.
-    const ProfileParse parse = readIniFile(name);
+    const ProfileParse parse = readProfileFile(name);
     if (!parse.profile) {
         lender.status().ShowError(parse.error);
         return;
@@ -209,7 +209,7 @@ void ProfileDialog::endSave(const QString &file)
         end(m_exchange.error());
         return;
     }
-    if (const auto error = writeIniFile(file, device)) {
+    if (const auto error = writeProfileFile(file, device)) {
         end(*error);
         return;
     }

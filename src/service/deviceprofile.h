@@ -28,6 +28,7 @@ struct DeviceProfile
     std::array<std::optional<int>, 2> speeds;
 
     bool hasIdentity() const { return serial && year; }
+    bool operator==(const DeviceProfile &) const = default;
 };
 
 // The profile file: JSON, UTF-8, with the format's name and version.

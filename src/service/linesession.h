@@ -18,6 +18,8 @@ struct LineSettings
     uint8_t protocol = kProtocolModbus;
     uint16_t address = 1;
     int replyTimeoutMs = ExchangeEngine::kReplyTimeoutMs;
+
+    bool operator==(const LineSettings &) const = default;
 };
 
 // One line (a serial port or a serial server) with an exchange of its own, reporting to recording
