@@ -137,7 +137,7 @@ private:
         LineSettings line = defaults;
         if (m_parser.isSet(m_port))
             line.portName = m_parser.value(m_port);
-        // A scan times its replies by the wire; there the option is its margin (scanPlan).
+        // A scan times its replies by the wire; there the option is its margin (commandOptions).
         if (m_parser.isSet(m_timeout) && command != Command::Scan)
             line.replyTimeoutMs = integerIn(m_parser.value(m_timeout), 1, kLongestReplyTimeoutMs,
                                             QStringLiteral("timeout"));
@@ -161,6 +161,10 @@ private:
         request.failuresAsRows = m_parser.isSet(m_failuresAsRows);
         request.file = m_parser.isSet(m_output) ? m_parser.value(m_output) : request.file;
         scanPlan(request.scan);
+        // Elsewhere the option is the reply time-out (line()).
+        if (request.command == Command::Scan && m_parser.isSet(m_timeout))
+            request.scan.marginMs =
+                integerIn(m_parser.value(m_timeout), 0, 10000, QStringLiteral("timeout"));
         if (m_parser.isSet(m_params)) {
             request.params = {};
             for (const QString &param : m_parser.value(m_params).split(u','))
@@ -193,9 +197,6 @@ private:
             plan.firstAddress = integerIn(range.first(), 1, kLastModbusSlave, option);
             plan.lastAddress = integerIn(range.last(), plan.firstAddress, kLastModbusSlave, option);
         }
-        if (m_parser.isSet(m_timeout))
-            plan.marginMs =
-                integerIn(m_parser.value(m_timeout), 0, 10000, QStringLiteral("timeout"));
     }
 
     QCommandLineParser m_parser;
