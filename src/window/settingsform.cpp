@@ -180,8 +180,10 @@ void TSettingForm::Button1Click()
     choice.portText = m_ui->ComboBox1->currentText();
     choice.portListed = listedIndex(m_ui->ComboBox1).has_value();
     if (networkPortChosen()) {
-        // Offered in the list as its entry: kept as the configured port like any listed one.
-        choice.portText = m_network->portName();
+        // Offered in the list as its entry: kept as the configured port like any listed one. An
+        // address typed wrong stays as typed, so that its open says what is wrong with it.
+        if (lineAddress(choice.portText).kind != LineAddress::Kind::Invalid)
+            choice.portText = m_network->portName();
         choice.portListed = true;
         choice.replyTimeoutMs = m_network->replyTimeout();
     }
