@@ -82,6 +82,10 @@ QString commandName(Command command)
         return QStringLiteral("poll");
     case Command::Switch:
         return QStringLiteral("switch");
+    case Command::Commission:
+        return QStringLiteral("commission");
+    case Command::Plan:
+        return QStringLiteral("plan");
     case Command::Help:
     case Command::Version:
         break;
@@ -127,6 +131,37 @@ QStringList pollOptions(const CliRequest &request)
     return options;
 }
 
+QStringList commissionOptions(const CliRequest &request)
+{
+    QStringList options{option("report", request.report),
+                        option("timeout", QString::number(request.scan.marginMs))};
+    if (!request.profile.isEmpty())
+        options << option("profile", request.profile);
+    if (request.automatic)
+        options << QStringLiteral("--auto");
+    if (request.keepGoing)
+        options << QStringLiteral("--keep-going");
+    if (request.scanForUnits) {
+        const QStringList scan = scanOptions(request.scan);
+        options << QStringLiteral("--scan") << scan[0] << scan[1];
+    }
+    return options;
+}
+
+QStringList planOptions(const CliRequest &request)
+{
+    const PlanTemplate &plan = request.plan;
+    QStringList options{
+        option("addresses", QStringLiteral("%1-%2").arg(plan.firstAddress).arg(plan.lastAddress))};
+    if (plan.firstSerial)
+        options << option("serial-from", QString::number(*plan.firstSerial));
+    if (plan.year)
+        options << option("year", QString::number(*plan.year));
+    if (!request.file.isEmpty())
+        options << option("output", request.file);
+    return options;
+}
+
 QStringList cliArguments(const CliRequest &request)
 {
     const LineSettings &line = request.line;
@@ -134,8 +169,8 @@ QStringList cliArguments(const CliRequest &request)
                           option("baud", QString::number(line.baud)),
                           option("protocol", protocolName(line.protocol)),
                           option("address", QString::number(line.address))};
-    // For a scan the option is its margin, written with the plan.
-    if (request.command != Command::Scan)
+    // For a scan and a commissioning run the option is the scan's margin, written with the plan.
+    if (request.command != Command::Scan && request.command != Command::Commission)
         arguments << option("timeout", QString::number(line.replyTimeoutMs));
     QStringList positional{commandName(request.command)};
     switch (request.command) {
@@ -156,6 +191,13 @@ QStringList cliArguments(const CliRequest &request)
         break;
     case Command::Poll:
         arguments << pollOptions(request);
+        break;
+    case Command::Commission:
+        arguments << commissionOptions(request);
+        positional << request.file;
+        break;
+    case Command::Plan:
+        arguments << planOptions(request);
         break;
     default:
         break;

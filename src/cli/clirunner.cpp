@@ -5,6 +5,7 @@
 #include "readingscsv.h"
 
 #include <QCoreApplication>
+#include <QSaveFile>
 
 namespace {
 
@@ -43,6 +44,10 @@ void CliRunner::start()
     // Nothing is sent before the profile is known to be sound.
     if (usesProfile && !loadProfile())
         return;
+    if (m_request.command == CliRequest::Command::Plan) {
+        writePlan();
+        return;
+    }
     try {
         m_session.open();
     } catch (const PortError &error) {
@@ -69,6 +74,10 @@ void CliRunner::start()
     case CliRequest::Command::Diff:
         compareOrWrite(m_request.command == CliRequest::Command::WriteAll);
         break;
+    case CliRequest::Command::Commission:
+        commission();
+        break;
+    case CliRequest::Command::Plan:
     case CliRequest::Command::Help:
     case CliRequest::Command::Version:
         finish(ExitCode::kDone);
@@ -83,6 +92,8 @@ void CliRunner::interrupt(int signalNumber)
     } else if (m_profiles && m_request.command == CliRequest::Command::WriteAll) {
         m_interrupted = true;
         m_profiles->stop(); // finishProfileCompare reports what was not written
+    } else if (m_commission && m_commission->stop(ExitCode::kSignalBase + signalNumber)) {
+        // Ends once the summary is written.
     } else {
         finish(ExitCode::kSignalBase + signalNumber);
     }
@@ -257,6 +268,40 @@ void CliRunner::finishProfileCompare()
     const bool differs =
         std::any_of(rows.begin(), rows.end(), [](const ProfileRow &row) { return row.differs(); });
     finish(differs ? ExitCode::kDifferences : ExitCode::kDone);
+}
+
+void CliRunner::commission()
+{
+    m_commission = std::make_unique<CliCommission>(m_session);
+    connect(m_commission.get(), &CliCommission::unitDone, this,
+            [this](const QString &line) { print(line + u'\n'); });
+    connect(m_commission.get(), &CliCommission::ended, this,
+            [this](int code, const QString &error) {
+                if (error.isEmpty())
+                    finish(code);
+                else if (code == ExitCode::kNoAnswer)
+                    failOnLine(error, code);
+                else
+                    fail(error, code);
+            });
+    m_commission->start(m_request);
+}
+
+void CliRunner::writePlan()
+{
+    const QString csv = planCsv(m_request.plan);
+    if (m_request.file.isEmpty()) {
+        if (print(csv))
+            finish(ExitCode::kDone);
+        return;
+    }
+    QSaveFile file(m_request.file);
+    if (!file.open(QIODevice::WriteOnly) || file.write(csv.toUtf8()) < 0 || !file.commit()) {
+        fail(QStringLiteral("%1: %2").arg(m_request.file, file.errorString()),
+             ExitCode::kOutputFailed);
+        return;
+    }
+    finish(ExitCode::kDone);
 }
 
 bool CliRunner::print(const QString &text)

@@ -27,9 +27,6 @@ const QString kFormatName = QStringLiteral("pultimo-485 device profile");
 constexpr int kHighestAddress = 65000;
 constexpr int kHighestBrightness = 2;
 constexpr int kSetpointLimit = 127;
-constexpr int kHighestSerial = 9999;
-constexpr int kFirstYear = 2000;
-constexpr int kLastYear = 2099;
 constexpr int kHighestPoint = 3;
 
 QString parameterKey(int index)

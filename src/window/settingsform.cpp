@@ -2,6 +2,7 @@
 
 #include "ui_settingsform.h"
 
+#include "formscale.h"
 #include "lineaddress.h"
 #include "middleelidedlineedit.h"
 #include "networkportfields.h"
@@ -39,6 +40,8 @@ TSettingForm::TSettingForm(QWidget *mainWindow, ApplyChoice apply, ListPorts lis
     , m_listPorts(std::move(listPorts))
 {
     m_ui->setupUi(this);
+    FormScale::scaleForm(*this);
+    // Measured once scaled: the network fields add to it while they show.
     m_serialSize = size();
     m_buttonsTop = m_ui->Button1->y();
     setFixedSize(m_serialSize);
