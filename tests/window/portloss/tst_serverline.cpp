@@ -7,7 +7,6 @@
 #include "serialport.h"
 #include "windowtexts.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -147,7 +146,7 @@ void ServerLineTest::scanOnARawServerSaysTheSpeedIsTheServers()
         table->selectRow(0);
         dialog->findChild<QPushButton *>(QStringLiteral("PickButton"))->click();
     };
-    fixture.find<QAction>("ScanAction")->trigger();
+    fixture.click("scanButton");
 
     QCOMPARE(speeds, QStringList{LineToolTexts::serverSpeed()});
     QCOMPARE(fixture.find<QLineEdit>("EditAdr")->text(), QStringLiteral("5"));
