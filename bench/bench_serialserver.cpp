@@ -31,7 +31,6 @@ struct Line
     IndicatorSimulator simulator;
     std::unique_ptr<Ser2NetServer> server;
     SerialPort port;
-    ExchangeData data;
     QuietView view;
     std::unique_ptr<ExchangeEngine> engine;
     std::vector<qint64> samples;
@@ -54,9 +53,9 @@ struct Line
         port.setPort(portName);
         port.setBaudRate(kBaud);
         port.Open();
-        data.ProtocolMode = kProtocolNative;
-        data.CurrentQuery.Adr = simulator.state().address;
-        engine = std::make_unique<ExchangeEngine>(data, port, view, view);
+        engine = std::make_unique<ExchangeEngine>(port, view, view);
+        engine->setProtocolMode(kProtocolNative);
+        engine->setAddress(simulator.state().address);
     }
 
     void transact()
@@ -71,7 +70,7 @@ struct Line
                     samples.push_back(record.roundTripUs * 1000);
                 loop.quit();
             });
-        sendRequest(data.CurrentQuery, TListComand::GetVal, {kParameter});
+        engine->request(TListComand::GetVal, {kParameter});
         loop.exec();
         QObject::disconnect(connection);
     }

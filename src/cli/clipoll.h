@@ -1,6 +1,6 @@
 #pragma once
 
-#include "linetrace.h"
+#include "transactionresult.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -50,8 +50,8 @@ signals:
     void ended(const QString &error);
 
 private:
-    void onTransaction(const TraceRecord &record);
-    void onReading(int param, double value);
+    void onTransaction(const TransactionResult &result);
+    void onReading(const Reading &taken);
     // The description read went wrong; tries it again while tries are left.
     void retryDescription();
     void end(const QString &error);

@@ -43,8 +43,8 @@ std::optional<TraceRecord> transaction(LineSession &session, TListComand command
                               command == TListComand::SetPar;
     if (ofAParameter)
         data[0] = 1;
-    session.data().CurrentQuery.Adr =
-        command == TListComand::GetTypeProt ? kDiscoveryAddress : uint16_t(1);
+    session.engine().setAddress(command == TListComand::GetTypeProt ? kDiscoveryAddress
+                                                                    : uint16_t(1));
     std::optional<TraceRecord> handled;
     QObject::connect(&session.engine(), &ExchangeEngine::transactionHandled, &session.engine(),
                      [&](const TraceRecord &record) { handled = record; });
