@@ -220,9 +220,11 @@ private:
             (m_parser.isSet(m_bauds) || m_parser.isSet(m_protocols)))
             throw UsageError{QStringLiteral("Параметры --bauds и --protocols действуют у "
                                             "commission только вместе с --scan")};
+        // Without a scan a unit is looked for as the discovery looks: at the line's speed, in
+        // either protocol.
         if (request.command == Command::Commission && !request.scanForUnits) {
             request.scan.bauds = {request.line.baud};
-            request.scan.protocols = {request.line.protocol};
+            request.scan.protocols = {kProtocolNative, kProtocolModbus};
         }
     }
 

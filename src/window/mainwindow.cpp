@@ -25,6 +25,7 @@
 #include "windowplacement.h"
 #include "windowtexts.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -81,8 +82,14 @@ Tz::Tz(const QString &configPath, QWidget *parent)
     m_statusPanel->setMinimumWidth(1);
     m_ui->StatusBar1->addWidget(m_statusPanel, 1);
     m_ui->StatusBar1->setSizeGripEnabled(false);
-    addStatusButton("scanButton", LineToolTexts::scanButton(), &Tz::scanLine);
-    addStatusButton("commissionButton", LineToolTexts::commissionAction(), &Tz::commissionLine);
+    // The commissioning run is the scan button's second choice: a third button would leave the
+    // status text no room.
+    QToolButton *scan = addStatusButton("scanButton", LineToolTexts::scanButton(), &Tz::scanLine);
+    auto *commission = new QAction(LineToolTexts::commissionAction(), scan);
+    commission->setObjectName(QStringLiteral("CommissionAction"));
+    connect(commission, &QAction::triggered, this, &Tz::commissionLine);
+    scan->addAction(commission);
+    scan->setPopupMode(QToolButton::MenuButtonPopup);
     addStatusButton("monitorButton", MonitorTexts::monitorButton(), &Tz::showLineMonitor);
 
     m_statusTimer.setObjectName(QStringLiteral("StatusTimer"));
@@ -450,7 +457,7 @@ void Tz::showManual()
     m_manual->activateWindow();
 }
 
-void Tz::addStatusButton(const char *name, const QString &text, void (Tz::*action)())
+QToolButton *Tz::addStatusButton(const char *name, const QString &text, void (Tz::*action)())
 {
     auto *button = new QToolButton;
     button->setObjectName(QLatin1String(name));
@@ -458,6 +465,7 @@ void Tz::addStatusButton(const char *name, const QString &text, void (Tz::*actio
     button->setAutoRaise(true);
     m_ui->StatusBar1->addPermanentWidget(button);
     connect(button, &QToolButton::clicked, this, action);
+    return button;
 }
 
 void Tz::BitBtn23Click()

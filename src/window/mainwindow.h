@@ -19,6 +19,7 @@ class LineLender;
 class LineMonitor;
 class ManualWindow;
 class QLabel;
+class QToolButton;
 class ParametersPage;
 class PortWatcher;
 class ReadingsPage;
@@ -91,7 +92,7 @@ private:
     void BitBtn24Click();
     void showLineMonitor();
     void showManual();
-    void addStatusButton(const char *name, const QString &text, void (Tz::*action)());
+    QToolButton *addStatusButton(const char *name, const QString &text, void (Tz::*action)());
     void offerLineScan();
     void setProtocolPanelOpen(bool open);
     void scanLine();

@@ -10,6 +10,7 @@
 #include "windowfixture.h"
 #include "windowtexts.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -365,7 +366,7 @@ void TestLineTools::commissioningRunsAPlanFromTheWindow()
         QVERIFY(!child<QPushButton>(dialog, "StopButton")->isEnabled());
         child<QPushButton>(dialog, "CloseButton")->click();
     };
-    fixture.find<QAbstractButton>("commissionButton")->click();
+    fixture.find<QAction>("CommissionAction")->trigger();
 
     QCOMPARE(fixture.boxes, QStringList{QStringLiteral("CommissioningDialog")});
     QCOMPARE(colours.size(), 3);
