@@ -45,6 +45,8 @@ QStringList windowArguments(const CommandLine &line)
     QStringList arguments{QStringLiteral("pultimo")};
     if (!line.portName.isEmpty())
         arguments << option("port", line.portName);
+    if (line.replyTimeoutMs)
+        arguments << option("timeout", QString::number(*line.replyTimeoutMs));
     if (!line.configPath.isEmpty())
         arguments << option("config", line.configPath);
     if (line.language)
@@ -167,6 +169,9 @@ QStringList cliArguments(const CliRequest &request)
                           option("baud", QString::number(line.baud)),
                           option("protocol", protocolName(line.protocol)),
                           option("address", QString::number(line.address))};
+    // For a scan and a commissioning run the option is the scan's margin, written with the plan.
+    if (request.command != Command::Scan && request.command != Command::Commission)
+        arguments << option("timeout", QString::number(line.replyTimeoutMs));
     QStringList positional{commandName(request.command)};
     switch (request.command) {
     case Command::Scan:

@@ -32,10 +32,6 @@
         <translation>Show the program&apos;s version and exit.</translation>
     </message>
     <message>
-        <source>Работать в этот раз через указанный порт (например, /dev/ttyUSB0 или COM3). В настройках остаётся прежний порт.</source>
-        <translation>Use this port for this run (for example /dev/ttyUSB0 or COM3). The settings keep their port.</translation>
-    </message>
-    <message>
         <source>порт</source>
         <translation>port</translation>
     </message>
@@ -58,6 +54,22 @@
     <message>
         <source>Справка: pultimo --help</source>
         <translation>Help: pultimo --help</translation>
+    </message>
+    <message>
+        <source>Параметр --timeout: ожидается целое число от 1 до %1, получено &quot;%2&quot;</source>
+        <translation>Option --timeout: expected a whole number from 1 to %1, got &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>Работать в этот раз через указанный порт (например, /dev/ttyUSB0, COM3, rfc2217://192.168.0.10:4001 или tcp://192.168.0.10:4001). В настройках остаётся прежний порт.</source>
+        <translation>Use the given port for this run (for example /dev/ttyUSB0, COM3, rfc2217://192.168.0.10:4001 or tcp://192.168.0.10:4001). The settings keep their port.</translation>
+    </message>
+    <message>
+        <source>Ждать ответа прибора в этот раз указанное число миллисекунд (по умолчанию — значение Timeout в разделе [Port] файла настроек, обычно 370).</source>
+        <translation>Wait this many milliseconds for each reply of the device in this run (by default Timeout under [Port] of the configuration file, usually 370).</translation>
+    </message>
+    <message>
+        <source>мс</source>
+        <translation>ms</translation>
     </message>
 </context>
 <context>
@@ -622,6 +634,10 @@
         <source>Протокол и сводка в папке %1</source>
         <translation>Report and summary in the folder %1</translation>
     </message>
+    <message>
+        <source>скорость сервера</source>
+        <translation>server&apos;s speed</translation>
+    </message>
 </context>
 <context>
     <name>MonitorTexts</name>
@@ -1079,6 +1095,62 @@
         <source>Система не смогла очистить очереди порта %1: %2</source>
         <translation>The system could not purge the queues of port %1: %2</translation>
     </message>
+    <message>
+        <source>Сервер не найден</source>
+        <translation>Server not found</translation>
+    </message>
+    <message>
+        <source>Имя %1 не найдено в сети. Проверьте адрес сервера в окне «Настройка».</source>
+        <translation>The name %1 was not found on the network. Check the server&apos;s address in the &quot;Settings&quot; window.</translation>
+    </message>
+    <message>
+        <source>Сервер отказал в соединении</source>
+        <translation>The server refused the connection</translation>
+    </message>
+    <message>
+        <source>Сервер %1 не принимает соединения на порту %2. Проверьте номер порта и включён ли порт в настройке сервера.</source>
+        <translation>Server %1 accepts no connections on port %2. Check the port number and whether the port is enabled in the server&apos;s setup.</translation>
+    </message>
+    <message>
+        <source>Сервер не отвечает</source>
+        <translation>The server does not answer</translation>
+    </message>
+    <message>
+        <source>Сервер %1 не ответил на порту %2 за 3 с. Проверьте, включён ли он и доступна ли сеть.</source>
+        <translation>Server %1 did not answer on port %2 within 3 s. Check that it is on and the network is reachable.</translation>
+    </message>
+    <message>
+        <source>Сервер %1 принял соединение на порту %2, но не ответил на согласование RFC 2217 за 3 с.</source>
+        <translation>Server %1 accepted the connection on port %2 but did not answer the RFC 2217 negotiation within 3 s.</translation>
+    </message>
+    <message>
+        <source>Порт занят другим соединением</source>
+        <translation>The port is taken by another connection</translation>
+    </message>
+    <message>
+        <source>Сервер %1 закрыл соединение на порту %2: с линией уже работает другой клиент, или сервер ещё держит прежний сеанс. Повторите попытку позже.</source>
+        <translation>Server %1 closed the connection on port %2: another client is using the line, or the server still keeps an earlier session. Try again later.</translation>
+    </message>
+    <message>
+        <source>Сервер не поддерживает RFC 2217</source>
+        <translation>The server does not support RFC 2217</translation>
+    </message>
+    <message>
+        <source>Сервер %1 на порту %2 не даёт задавать скорость линии. Если скорость задана в настройке сервера, выберите порт tcp://%1:%2.</source>
+        <translation>Server %1 on port %2 does not let the line speed be set. If the speed is set in the server, choose the port tcp://%1:%2.</translation>
+    </message>
+    <message>
+        <source>Неверный адрес сетевого порта</source>
+        <translation>Invalid network port address</translation>
+    </message>
+    <message>
+        <source>Ожидается rfc2217://узел:порт или tcp://узел:порт, например rfc2217://192.168.0.10:4001.</source>
+        <translation>Expected rfc2217://host:port or tcp://host:port, for example rfc2217://192.168.0.10:4001.</translation>
+    </message>
+    <message>
+        <source>Связь с сервером %1 (порт %2) потеряна</source>
+        <translation>Connection to server %1 (port %2) lost</translation>
+    </message>
 </context>
 <context>
     <name>ProfileDialog</name>
@@ -1353,6 +1425,42 @@ There is NO WARRANTY, to the extent permitted by law.</translation>
     <message>
         <source>Прибор не найден. Искать на всех скоростях?</source>
         <translation>Device not found. Search at every speed?</translation>
+    </message>
+    <message>
+        <source>Сетевой порт…</source>
+        <translation>Network port…</translation>
+    </message>
+    <message>
+        <source>Вид</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>RFC 2217</source>
+        <translation>RFC 2217</translation>
+    </message>
+    <message>
+        <source>TCP</source>
+        <translation>TCP</translation>
+    </message>
+    <message>
+        <source>Сервер</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>Порт TCP</source>
+        <translation>TCP port</translation>
+    </message>
+    <message>
+        <source>Ответ, мс</source>
+        <translation>Reply, ms</translation>
+    </message>
+    <message>
+        <source>Сколько ждать ответа прибора. Сервер под нагрузкой добавляет задержку.</source>
+        <translation>How long to wait for the device&apos;s reply. A server under load adds delay.</translation>
+    </message>
+    <message>
+        <source>Скорость линии задана в настройке сервера; программа её не меняет.</source>
+        <translation>The line speed is set in the server; the tool does not change it.</translation>
     </message>
 </context>
 </TS>

@@ -1,5 +1,6 @@
 #include "commandline.h"
 
+#include "appconfig.h"
 #include "programinfo.h"
 
 #include <QCommandLineParser>
@@ -18,7 +19,7 @@ public:
         m_parser.setApplicationDescription(
             tr("Сервисная программа для цифровых щитовых индикаторов на линии "
                "RS-485 (протоколы Korsalin и ModBus RTU)."));
-        m_parser.addOptions({m_help, m_version, m_port, m_config, m_language});
+        m_parser.addOptions({m_help, m_version, m_port, m_timeout, m_config, m_language});
     }
 
     QCommandLineParser &parser() { return m_parser; }
@@ -43,6 +44,8 @@ public:
             return line;
         }
         line.portName = m_parser.value(m_port);
+        if (m_parser.isSet(m_timeout))
+            line.replyTimeoutMs = timeoutValue();
         line.configPath = m_parser.value(m_config);
         return line;
     }
@@ -53,7 +56,7 @@ private:
     {
         if (!m_parser.positionalArguments().isEmpty())
             return tr("Лишний аргумент: %1").arg(m_parser.positionalArguments().first());
-        for (const QCommandLineOption *option : {&m_port, &m_config, &m_language}) {
+        for (const QCommandLineOption *option : {&m_port, &m_timeout, &m_config, &m_language}) {
             // Given twice, the parser would quietly take the last one.
             const QStringList values = m_parser.values(*option);
             if (values.size() > 1)
@@ -61,10 +64,23 @@ private:
             if (values.size() == 1 && values.first().isEmpty())
                 return tr("Не задано значение параметра --%1").arg(option->names().constLast());
         }
+        if (m_parser.isSet(m_timeout) && !timeoutValue())
+            return tr("Параметр --timeout: ожидается целое число от 1 до %1, получено \"%2\"")
+                .arg(kLongestReplyTimeoutMs)
+                .arg(m_parser.value(m_timeout));
         if (m_parser.isSet(m_language) && !languageFromCode(m_parser.value(m_language)))
             return tr("Параметр --lang: ожидается ru или en, получено \"%1\"")
                 .arg(m_parser.value(m_language));
         return {};
+    }
+
+    std::optional<int> timeoutValue() const
+    {
+        bool ok = false;
+        const int value = m_parser.value(m_timeout).toInt(&ok);
+        if (!ok || value < 1 || value > kLongestReplyTimeoutMs)
+            return std::nullopt;
+        return value;
     }
 
     QCommandLineParser m_parser;
@@ -74,9 +90,15 @@ private:
                                        tr("Показать версию программы и выйти.")};
     const QCommandLineOption m_port{
         QStringLiteral("port"),
-        tr("Работать в этот раз через указанный порт (например, /dev/ttyUSB0 или "
-           "COM3). В настройках остаётся прежний порт."),
+        tr("Работать в этот раз через указанный порт (например, /dev/ttyUSB0, COM3, "
+           "rfc2217://192.168.0.10:4001 или tcp://192.168.0.10:4001). В настройках остаётся "
+           "прежний порт."),
         tr("порт")};
+    const QCommandLineOption m_timeout{
+        QStringLiteral("timeout"),
+        tr("Ждать ответа прибора в этот раз указанное число миллисекунд (по умолчанию — "
+           "значение Timeout в разделе [Port] файла настроек, обычно 370)."),
+        tr("мс")};
     const QCommandLineOption m_config{
         QStringLiteral("config"),
         tr("Взять настройки из указанного файла вместо setup.cfg в папке "

@@ -13,6 +13,8 @@ struct CommandLine
     Request request = Request::Run;
     // Empty: the port kept in the configuration. Otherwise the port for this run only.
     QString portName;
+    // Empty: the reply time-out kept in the configuration. Otherwise the one for this run only.
+    std::optional<int> replyTimeoutMs;
     // Empty: the usual setup.cfg.
     QString configPath;
     // Empty: the one setup.cfg names, else Russian. Set beside help and errors too, for their

@@ -84,6 +84,8 @@ int main(int argc, char *argv[])
     z.setLanguage(language);
     if (!line.portName.isEmpty())
         z.setPortForThisRun(line.portName);
+    if (line.replyTimeoutMs)
+        z.setReplyTimeoutForThisRun(*line.replyTimeoutMs);
     setUpApplication(app, z);
     z.show();
     return app.exec();

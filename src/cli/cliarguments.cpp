@@ -1,5 +1,6 @@
 #include "cliarguments.h"
 
+#include "appconfig.h"
 #include "frames.h"
 #include "linespeeds.h"
 #include "modbus.h"
@@ -23,6 +24,13 @@ const std::array<std::pair<const char *, Command>, 9> kCommands = {{
     {"commission", Command::Commission},
     {"plan", Command::Plan},
 }};
+
+// The commands whose replies are awaited for the wire time of the line's speed: the scan, and the
+// commissioning run that scans for its units.
+bool timedByTheWire(Command command)
+{
+    return command == Command::Scan || command == Command::Commission;
+}
 
 // A usage error: the text for standard error.
 struct UsageError
@@ -106,7 +114,7 @@ public:
         if (!positional.isEmpty())
             throw UsageError{QStringLiteral("Лишний аргумент: %1").arg(positional.first())};
         refuseForeignOptions(request.command);
-        request.line = line(defaults);
+        request.line = line(defaults, request.command);
         request.intervalMs = interval;
         commandOptions(request);
         return request;
@@ -129,7 +137,6 @@ private:
             {&m_bauds, {Command::Scan, Command::Commission}},
             {&m_protocols, {Command::Scan, Command::Commission}},
             {&m_addresses, {Command::Scan, Command::Plan}},
-            {&m_timeout, {Command::Scan, Command::Commission}},
             {&m_output, {Command::ReadAll, Command::Plan}},
             {&m_withIdentity, {Command::WriteAll, Command::Diff}},
             {&m_withAddress, {Command::WriteAll, Command::Diff}},
@@ -152,11 +159,15 @@ private:
         }
     }
 
-    LineSettings line(const LineSettings &defaults) const
+    LineSettings line(const LineSettings &defaults, Command command) const
     {
         LineSettings line = defaults;
         if (m_parser.isSet(m_port))
             line.portName = m_parser.value(m_port);
+        // A scan times its replies by the wire; there the option is its margin (commandOptions).
+        if (m_parser.isSet(m_timeout) && !timedByTheWire(command))
+            line.replyTimeoutMs = integerIn(m_parser.value(m_timeout), 1, kLongestReplyTimeoutMs,
+                                            QStringLiteral("timeout"));
         if (m_parser.isSet(m_baud))
             line.baud = integerIn(m_parser.value(m_baud), 1, 4000000, QStringLiteral("baud"));
         if (m_parser.isSet(m_protocol))
@@ -181,6 +192,10 @@ private:
             planTemplate(request);
         else
             scanPlan(request.scan);
+        // Elsewhere the option is the reply time-out (line()).
+        if (timedByTheWire(request.command) && m_parser.isSet(m_timeout))
+            request.scan.marginMs =
+                integerIn(m_parser.value(m_timeout), 0, 10000, QStringLiteral("timeout"));
         commissionOptions(request);
         if (m_parser.isSet(m_params)) {
             request.params = {};
@@ -254,9 +269,6 @@ private:
                 integerIn(range.first(), kFirstModbusSlave, kLastModbusSlave, option);
             plan.lastAddress = integerIn(range.last(), plan.firstAddress, kLastModbusSlave, option);
         }
-        if (m_parser.isSet(m_timeout))
-            plan.marginMs =
-                integerIn(m_parser.value(m_timeout), 0, 10000, QStringLiteral("timeout"));
     }
 
     QCommandLineParser m_parser;
@@ -264,9 +276,11 @@ private:
                               QStringLiteral("Показать эту справку.")};
     QCommandLineOption m_version{{QStringLiteral("v"), QStringLiteral("version")},
                                  QStringLiteral("Показать версию программы.")};
-    QCommandLineOption m_port{QStringLiteral("port"),
-                              QStringLiteral("Последовательный порт (по умолчанию из setup.cfg)."),
-                              QStringLiteral("PATH")};
+    QCommandLineOption m_port{
+        QStringLiteral("port"),
+        QStringLiteral("Последовательный порт или сервер линии: rfc2217://УЗЕЛ:ПОРТ, "
+                       "tcp://УЗЕЛ:ПОРТ (по умолчанию из setup.cfg)."),
+        QStringLiteral("PATH")};
     QCommandLineOption m_baud{QStringLiteral("baud"),
                               QStringLiteral("Скорость линии, бит/с (по умолчанию из setup.cfg)."),
                               QStringLiteral("BPS")};
@@ -289,7 +303,8 @@ private:
         QStringLiteral("A-B")};
     QCommandLineOption m_timeout{
         QStringLiteral("timeout"),
-        QStringLiteral("scan: запас к времени ответа по линии, мс (по умолчанию 20)."),
+        QStringLiteral("Время ожидания ответа, мс (по умолчанию из setup.cfg, обычно 370); "
+                       "scan, commission: запас к времени ответа по линии, мс (по умолчанию 20)."),
         QStringLiteral("MS")};
     QCommandLineOption m_output{{QStringLiteral("o"), QStringLiteral("output")},
                                 QStringLiteral("read-all: файл профиля вместо вывода."),

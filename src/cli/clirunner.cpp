@@ -188,8 +188,10 @@ void CliRunner::scan()
     m_scanner = std::make_unique<LineScanner>(m_session);
     connect(m_scanner.get(), &LineScanner::found, this, [this](const FoundDevice &device) {
         ++m_found;
+        const QString baud =
+            device.speedIsServers ? QStringLiteral("server") : QString::number(device.baud);
         if (!print(QStringLiteral("baud=%1 protocol=%2 address=%3 serial=%4 year=%5\n")
-                       .arg(device.baud)
+                       .arg(baud)
                        .arg(protocolName(device.protocol))
                        .arg(device.address)
                        .arg(optionalNumber(device.serial), optionalNumber(device.year))))

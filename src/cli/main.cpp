@@ -9,12 +9,16 @@
 
 namespace {
 
+static_assert(kDefaultReplyTimeoutMs == ExchangeEngine::kReplyTimeoutMs,
+              "setup.cfg's default time-out is the exchange's own");
+
 LineSettings lineFromConfig(const AppConfig &config)
 {
     LineSettings line;
     line.portName = config.portName;
     line.baud = kLineSpeeds.at(std::size_t(config.baudIndex));
     line.protocol = config.protocolMode;
+    line.replyTimeoutMs = config.replyTimeoutMs;
     return line;
 }
 

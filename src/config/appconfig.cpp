@@ -25,6 +25,11 @@ std::optional<int> within(std::optional<int> value, int count)
     return value && *value >= 0 && *value < count ? value : std::nullopt;
 }
 
+std::optional<int> between(std::optional<int> value, int low, int high)
+{
+    return value && *value >= low && *value <= high ? value : std::nullopt;
+}
+
 // An empty host or key is as unusable as a missing one.
 QString textOr(std::optional<QString> value, const QString &fallback)
 {
@@ -67,10 +72,18 @@ QString saveError(const QFileDevice &device, const QString &path)
 }
 
 // What the settings dialog chooses.
+// A file without the line keeps without it while the time-out stays the usual one.
+void writeReplyTimeout(const AppConfig &config, IniFile &file)
+{
+    if (config.replyTimeoutMs != kDefaultReplyTimeoutMs || file.value(kPort, "Timeout"))
+        file.setInt(kPort, "Timeout", config.replyTimeoutMs);
+}
+
 void writeLineValues(const AppConfig &config, IniFile &file)
 {
     file.setValue(kPort, "Port", config.portName);
     file.setInt(kPort, "Baud", config.baudIndex);
+    writeReplyTimeout(config, file);
     file.setInt(kPort, "prot", config.protocolMode);
 }
 
@@ -84,6 +97,7 @@ void writeValues(const AppConfig &config, IniFile &file)
     file.setValue(kPort, "Port", config.portName);
     file.setInt(kPort, "Baud", config.baudIndex);
     file.setInt(kPort, "Pause", config.pollPause);
+    writeReplyTimeout(config, file);
     file.setInt(kPort, "prot", config.protocolMode);
     file.setBool(kPort, "SP", config.spFlag);
     file.setBool(kUpdate, "Update", config.checkUpdatesAtStart);
@@ -166,6 +180,8 @@ AppConfig configFromText(const QByteArray &text, const QString &defaultPort)
     config.baudIndex =
         within(file.intValue(kPort, "Baud"), kLineSpeeds.size()).value_or(config.baudIndex);
     config.pollPause = file.intValue(kPort, "Pause").value_or(config.pollPause);
+    config.replyTimeoutMs = between(file.intValue(kPort, "Timeout"), 1, kLongestReplyTimeoutMs)
+                                .value_or(config.replyTimeoutMs);
     config.protocolMode = static_cast<std::uint8_t>(
         within(file.intValue(kPort, "prot"), kProtocolModes).value_or(config.protocolMode));
     config.spFlag = file.boolValue(kPort, "SP").value_or(config.spFlag);

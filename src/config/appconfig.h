@@ -15,14 +15,19 @@
 QString lineSpeedText(int baudIndex);
 QStringList lineSpeedTexts();
 
+inline constexpr int kDefaultReplyTimeoutMs = 370;
+inline constexpr int kLongestReplyTimeoutMs = 60000;
+
 // What survives from one run to the next in setup.cfg.
 struct AppConfig
 {
     int left = 0;
     int top = 0;
     QString portName = QStringLiteral("COM1");
-    int baudIndex = 3;             // into kLineSpeeds
-    int pollPause = 500;           // ms
+    int baudIndex = 3;   // into kLineSpeeds
+    int pollPause = 500; // ms
+    // How long a reply is awaited; a gateway under load may need more than a local port.
+    int replyTimeoutMs = kDefaultReplyTimeoutMs;
     std::uint8_t protocolMode = 1; // 0 native, 1 Modbus RTU
     // Carried from the file to the file; nothing else reads it.
     bool spFlag = true;

@@ -99,6 +99,7 @@ public:
     // How long a reply is awaited after the request and after each byte of it; a line scan
     // shortens it to the wire time at the line's speed.
     void setReplyTimeout(int ms) { m_timerOut.setInterval(ms); }
+    int replyTimeout() const { return m_timerOut.interval(); }
 
     // Query's sending half: frames the request, purges the port, writes, arms the time-out.
     // Over Modbus, a request whose address would reach no unit or all of them is refused: the

@@ -19,7 +19,7 @@ void LineLender::lend(const std::function<void(LineSession &)> &use)
         m_engine.HaltExchange();
         const ExchangeData &data = m_engine.data();
         const LineSettings settings{m_port.port(), m_port.baudRate(), data.ProtocolMode,
-                                    data.CurrentQuery.Adr};
+                                    data.CurrentQuery.Adr, m_engine.replyTimeout()};
         m_port.Close();
         // After the session has let go of the port, whatever became of it.
         const auto reopen = qScopeGuard([this] { reopenPort(); });

@@ -39,6 +39,12 @@ inline QString scanYear()
     return QCoreApplication::translate("LineToolTexts", "Год выпуска");
 }
 inline const QString kScanUnknown = QStringLiteral("—");
+// Where a line speed would be shown for a raw TCP server, whose own setting it is: the scan's
+// speed column and the main window's title.
+inline QString serverSpeed()
+{
+    return QCoreApplication::translate("LineToolTexts", "скорость сервера");
+}
 inline QString scanRunning()
 {
     return QCoreApplication::translate("LineToolTexts", "Идёт поиск...");

@@ -118,7 +118,9 @@ void ScanDialog::addDevice(const FoundDevice &device)
     m_devices << device;
     const int row = m_table->rowCount();
     m_table->insertRow(row);
-    const QStringList cells = {QString::number(device.baud),
+    const QString speed =
+        device.speedIsServers ? LineToolTexts::serverSpeed() : QString::number(device.baud);
+    const QStringList cells = {speed,
                                device.protocol == kProtocolNative ? LineToolTexts::kNativeProtocol
                                                                   : LineToolTexts::kModbusProtocol,
                                QString::number(device.address), optionalText(device.serial),

@@ -23,13 +23,13 @@ QString accessHint(const DeviceFacts &facts)
     return PortTexts::joinGroupHint().arg(facts.path, facts.group);
 }
 
-QString lines(const QString &first, const QString &portName, const QString &hint)
+} // namespace
+
+QString portFailureText(const QString &what, const QString &portName, const QString &hint)
 {
-    return first + QLatin1Char('\n') + PortTexts::portLine().arg(portName) + QLatin1Char('\n') +
+    return what + QLatin1Char('\n') + PortTexts::portLine().arg(portName) + QLatin1Char('\n') +
            hint;
 }
-
-} // namespace
 
 QString devicePath(const QString &portName)
 {
@@ -65,18 +65,20 @@ QString openFailureText(QSerialPort::SerialPortError error, const QString &portN
     if (portName.isEmpty())
         return PortTexts::notFound() + QLatin1Char('\n') + PortTexts::noPortHint();
     if (!facts.exists || error == QSerialPort::DeviceNotFoundError)
-        return lines(PortTexts::notFound(), portName, PortTexts::missingHint().arg(facts.path));
+        return portFailureText(PortTexts::notFound(), portName,
+                               PortTexts::missingHint().arg(facts.path));
     switch (error) {
     case QSerialPort::PermissionError:
     case QSerialPort::OpenError:
         // The system refuses a device in use and a device the user may not touch alike.
         if (!facts.accessible)
-            return lines(PortTexts::noAccess(), portName, accessHint(facts));
-        return lines(PortTexts::busy(), portName, PortTexts::busyHint());
+            return portFailureText(PortTexts::noAccess(), portName, accessHint(facts));
+        return portFailureText(PortTexts::busy(), portName, PortTexts::busyHint());
     case QSerialPort::UnsupportedOperationError:
-        return lines(PortTexts::lineSettingsFailed(), portName,
-                     PortTexts::notSerialHint().arg(facts.path));
+        return portFailureText(PortTexts::lineSettingsFailed(), portName,
+                               PortTexts::notSerialHint().arg(facts.path));
     default:
-        return lines(PortTexts::notFound(), portName, PortTexts::refusedHint().arg(facts.path));
+        return portFailureText(PortTexts::notFound(), portName,
+                               PortTexts::refusedHint().arg(facts.path));
     }
 }

@@ -119,6 +119,79 @@ inline QString refusedHint()
     return QCoreApplication::translate("PortTexts", "Система не смогла открыть устройство %1.");
 }
 
+// A serial server over the network. Each failure names what failed first, then the port as the
+// operator gave it, then the server and what to do. %1 the host, %2 the TCP port.
+inline QString serverNotFound()
+{
+    return QCoreApplication::translate("PortTexts", "Сервер не найден");
+}
+inline QString serverNotFoundHint()
+{
+    return QCoreApplication::translate(
+        "PortTexts", "Имя %1 не найдено в сети. Проверьте адрес сервера в окне «Настройка».");
+}
+inline QString serverRefused()
+{
+    return QCoreApplication::translate("PortTexts", "Сервер отказал в соединении");
+}
+inline QString serverRefusedHint()
+{
+    return QCoreApplication::translate(
+        "PortTexts", "Сервер %1 не принимает соединения на порту %2. Проверьте номер порта и "
+                     "включён ли порт в настройке сервера.");
+}
+inline QString serverSilent()
+{
+    return QCoreApplication::translate("PortTexts", "Сервер не отвечает");
+}
+inline QString serverSilentHint()
+{
+    return QCoreApplication::translate(
+        "PortTexts", "Сервер %1 не ответил на порту %2 за 3 с. Проверьте, включён ли он и "
+                     "доступна ли сеть.");
+}
+inline QString serverNoComPortHint()
+{
+    return QCoreApplication::translate(
+        "PortTexts", "Сервер %1 принял соединение на порту %2, но не ответил на согласование "
+                     "RFC 2217 за 3 с.");
+}
+inline QString portTaken()
+{
+    return QCoreApplication::translate("PortTexts", "Порт занят другим соединением");
+}
+inline QString portTakenHint()
+{
+    return QCoreApplication::translate(
+        "PortTexts", "Сервер %1 закрыл соединение на порту %2: с линией уже работает другой "
+                     "клиент, или сервер ещё держит прежний сеанс. Повторите попытку позже.");
+}
+inline QString comPortRefused()
+{
+    return QCoreApplication::translate("PortTexts", "Сервер не поддерживает RFC 2217");
+}
+inline QString comPortRefusedHint()
+{
+    return QCoreApplication::translate(
+        "PortTexts", "Сервер %1 на порту %2 не даёт задавать скорость линии. Если скорость "
+                     "задана в настройке сервера, выберите порт tcp://%1:%2.");
+}
+inline QString badNetworkPort()
+{
+    return QCoreApplication::translate("PortTexts", "Неверный адрес сетевого порта");
+}
+inline QString badNetworkPortHint()
+{
+    return QCoreApplication::translate(
+        "PortTexts", "Ожидается rfc2217://узел:порт или tcp://узел:порт, например "
+                     "rfc2217://192.168.0.10:4001.");
+}
+// The connection to the server dropped while the line was in use. %1 the host, %2 the TCP port.
+inline QString connectionLost()
+{
+    return QCoreApplication::translate("PortTexts", "Связь с сервером %1 (порт %2) потеряна");
+}
+
 // The status line while a lost port is awaited and when it is back. %1 the port's name.
 inline QString awaitingPort()
 {

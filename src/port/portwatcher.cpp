@@ -1,5 +1,6 @@
 #include "portwatcher.h"
 
+#include "lineaddress.h"
 #include "portfailure.h"
 #include "porttexts.h"
 #include "serialport.h"
@@ -30,8 +31,9 @@ void PortWatcher::look()
         m_timer.stop();
         return;
     }
-    // Asking the file system first keeps a look cheap while the device is away.
-    if (QFileInfo::exists(devicePath(m_lostName))) {
+    // Asking the file system first keeps a look cheap while the device is away; a server over
+    // the network can only be asked by connecting.
+    if (lineAddress(m_lostName).isNetwork() || QFileInfo::exists(devicePath(m_lostName))) {
         try {
             m_port.Open();
             m_timer.stop();

@@ -1,46 +1,34 @@
 #include "serialport.h"
 
+#include "lineaddress.h"
+#include "networkline.h"
 #include "portfailure.h"
 #include "porttexts.h"
+#include "serialline.h"
 
-#include <QDeadlineTimer>
 #include <QMutexLocker>
 #include <QScopeGuard>
-#include <QSerialPort>
 #include <QSerialPortInfo>
 
 #include <algorithm>
-
-#ifdef Q_OS_UNIX
-#include <poll.h>
-#endif
 
 namespace {
 
 constexpr int kWriteMsPerByte = 100;
 constexpr int kWriteBaseMs = 1000;
-constexpr int kReadErrorsBeforeLoss = 3;
 
-// A vanished device shows up as one of these; on Linux a read error repeats without end while the
-// descriptor stays open, so either means the port is gone.
-bool meansPortLost(QSerialPort::SerialPortError error)
+LineTransport *transportFor(const QString &portName, QObject *parent)
 {
-    return error == QSerialPort::ReadError || error == QSerialPort::ResourceError;
-}
-
-// Whether the system says the device behind an open port has hung up. Elsewhere than on Unix
-// every read error is taken as a loss.
-bool deviceHungUp(const QSerialPort &port)
-{
-#ifdef Q_OS_UNIX
-    pollfd probe{port.handle(), POLLIN, 0};
-    if (::poll(&probe, 1, 0) < 0)
-        return true;
-    return (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-#else
-    Q_UNUSED(port);
-    return true;
-#endif
+    const LineAddress address = lineAddress(portName);
+    switch (address.kind) {
+    case LineAddress::Kind::Serial:
+        return new SerialLine(portName, parent);
+    case LineAddress::Kind::Invalid:
+        throw PortError(portFailureText(PortTexts::badNetworkPort(), portName,
+                                        PortTexts::badNetworkPortHint()));
+    default:
+        return new NetworkLine(portName, address, parent);
+    }
 }
 
 } // namespace
@@ -56,18 +44,7 @@ PortLostError::PortLostError()
 
 SerialPort::SerialPort(QObject *parent)
     : QObject(parent)
-    , m_port(new QSerialPort(this))
-{
-    m_port->setDataBits(QSerialPort::Data8);
-    m_port->setParity(QSerialPort::NoParity);
-    m_port->setStopBits(QSerialPort::OneStop);
-    m_port->setFlowControl(QSerialPort::NoFlowControl);
-    connect(m_port, &QSerialPort::readyRead, this, &SerialPort::onReadyRead);
-    connect(m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
-        if (meansPortLost(error))
-            onLineFailed();
-    });
-}
+{}
 
 SerialPort::~SerialPort()
 {
@@ -101,16 +78,16 @@ void SerialPort::Open()
     if (m_state == State::Open)
         return;
     closePort();
-    if (m_portName.isEmpty())
-        throw PortError(openFailureText(QSerialPort::DeviceNotFoundError, m_portName, {}));
-    m_port->setPortName(m_portName);
-    m_port->setBaudRate(m_baudRate);
-    if (!m_port->open(QIODevice::ReadWrite))
-        throw PortError(openFailureText(m_port->error(), m_portName, deviceFacts(m_portName)));
-    // Pseudo-terminals and some adapters have no modem lines; the line works without them.
-    m_port->setDataTerminalReady(true);
-    m_port->setRequestToSend(true);
+    m_transport = transportFor(m_portName, this);
+    connect(m_transport, &LineTransport::received, this, &SerialPort::onReceived);
+    connect(m_transport, &LineTransport::lost, this, &SerialPort::beginLoss);
+    m_transport->open(m_baudRate);
     m_state = State::Open;
+}
+
+int SerialPort::roundTripMs() const
+{
+    return m_transport ? m_transport->roundTripMs() : 0;
 }
 
 void SerialPort::Close()
@@ -126,17 +103,11 @@ bool SerialPort::isOpen() const
 void SerialPort::ClearBuffer(bool input, bool output)
 {
     requireOpen();
-    QSerialPort::Directions directions;
     if (input) {
         QMutexLocker lock(&m_rxMutex);
         m_rx.clear();
-        directions |= QSerialPort::Input;
     }
-    if (output)
-        directions |= QSerialPort::Output;
-    if (directions && !m_port->clear(directions))
-        failOrLose(PortTexts::purgeFailed() + QLatin1Char('\n') +
-                   PortTexts::purgeHint().arg(m_portName, m_port->errorString()));
+    m_transport->purge(input, output);
 }
 
 void SerialPort::Write(const uint8_t *data, int count)
@@ -144,17 +115,10 @@ void SerialPort::Write(const uint8_t *data, int count)
     requireOpen();
     if (count <= 0)
         return;
-    const QDeadlineTimer deadline(kWriteMsPerByte * qint64(count) + kWriteBaseMs);
     m_writing = true;
     const auto done = qScopeGuard([this] { m_writing = false; });
-    if (m_port->write(reinterpret_cast<const char *>(data), count) != count)
-        failOrLose(PortTexts::writeFailed());
-    // A short request usually goes out at once; waiting is for a line that is still busy.
-    m_port->flush();
-    while (m_port->bytesToWrite() > 0) {
-        if (!m_port->waitForBytesWritten(int(deadline.remainingTime())))
-            failOrLose(PortTexts::writeFailed());
-    }
+    m_transport->write(QByteArray(reinterpret_cast<const char *>(data), count),
+                       kWriteMsPerByte * count + kWriteBaseMs);
 }
 
 int SerialPort::InBufCount() const
@@ -194,22 +158,14 @@ void SerialPort::requireOpen() const
         throw PortError(PortTexts::notOpen());
 }
 
-void SerialPort::failOrLose(const QString &text)
+void SerialPort::beginLoss(const QString &text)
 {
-    // Qt may have reported the hang-up already, from inside the failed call.
-    if (m_state != State::Lost && !deviceHungUp(*m_port))
-        throw PortError(text);
-    beginLoss();
-    throw PortLostError();
-}
-
-void SerialPort::beginLoss()
-{
-    if (m_state == State::Lost)
+    if (m_state != State::Open)
         return;
-    // The failure may come from inside QSerialPort's own read or write; closing it there is not
-    // safe, so the close follows from the event loop and the repeats until then are ignored.
+    // The loss may be told from inside the transport's own read or write; closing it there is
+    // not safe, so the close follows from the event loop and the repeats until then are ignored.
     m_state = State::Lost;
+    m_lossText = text;
     QMetaObject::invokeMethod(this, &SerialPort::dropLostPort, Qt::QueuedConnection);
 }
 
@@ -221,22 +177,22 @@ void SerialPort::refuseWhileOpen() const
 
 void SerialPort::closePort()
 {
-    m_readErrorsWithoutData = 0;
-    // Set first: closing a vanished device raises errors of its own, which must not count as a
+    // Set first: closing a vanished line raises errors of its own, which must not count as a
     // loss.
     m_state = State::Closed;
-    if (m_port->isOpen())
-        m_port->close();
+    if (m_transport) {
+        m_transport->close();
+        // Deleted later: the close may come from inside one of the transport's own signals.
+        m_transport->disconnect(this);
+        m_transport->deleteLater();
+        m_transport = nullptr;
+    }
     QMutexLocker lock(&m_rxMutex);
     m_rx.clear();
 }
 
-void SerialPort::onReadyRead()
+void SerialPort::onReceived(const QByteArray &bytes)
 {
-    const QByteArray bytes = m_port->readAll();
-    if (bytes.isEmpty())
-        return;
-    m_readErrorsWithoutData = 0;
     {
         QMutexLocker lock(&m_rxMutex);
         m_rx.append(bytes);
@@ -257,13 +213,6 @@ void SerialPort::onReadyRead()
     }
 }
 
-void SerialPort::resumeReading()
-{
-    // A read also restarts Qt's reading after an error.
-    if (m_state == State::Open)
-        onReadyRead();
-}
-
 void SerialPort::notifyReceived()
 {
     m_rxNotifyQueued = false;
@@ -272,25 +221,10 @@ void SerialPort::notifyReceived()
         emit rxChar(count);
 }
 
-void SerialPort::onLineFailed()
-{
-    if (m_state != State::Open)
-        return;
-    // Told of bytes that a purge took before they were read, Qt finds nothing and reports an
-    // error, then stops reading. The device is still there: read on. A device that fails
-    // without a hang-up gets a few chances, no more, so its errors cannot loop for ever.
-    if (!deviceHungUp(*m_port) && ++m_readErrorsWithoutData < kReadErrorsBeforeLoss) {
-        m_port->clearError();
-        QMetaObject::invokeMethod(this, &SerialPort::resumeReading, Qt::QueuedConnection);
-        return;
-    }
-    beginLoss();
-}
-
 void SerialPort::dropLostPort()
 {
     if (m_state != State::Lost)
         return;
     closePort();
-    emit portLost(PortTexts::readFailed());
+    emit portLost(m_lossText);
 }

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-class QSerialPort;
+class LineTransport;
 
 // A failure of the serial port, carrying the port's own operator-facing text.
 class PortError : public std::runtime_error
@@ -30,10 +30,11 @@ public:
     PortLostError();
 };
 
-// The program's serial port: fixed 8N1 line settings, DTR and RTS on, no flow control. Bytes
-// received are kept in an own queue that InBufCount and Read may use from any thread; everything
-// else, and the QSerialPort inside, belongs to the thread that owns this object (the main thread).
-// Failures are raised as PortError.
+// The program's port: fixed 8N1 line settings, DTR and RTS on, no flow control. Its name says how
+// the line is reached: a local serial port, or a serial server over TCP (rfc2217://HOST:PORT,
+// tcp://HOST:PORT; see LineAddress). Bytes received are kept in an own queue that InBufCount and
+// Read may use from any thread; everything else, and the transport inside, belongs to the thread
+// that owns this object (the main thread). Failures are raised as PortError.
 class SerialPort : public QObject
 {
     Q_OBJECT
@@ -52,6 +53,8 @@ public:
     qint32 baudRate() const;
 
     void Open(); // does nothing when already open
+    // The connection's round trip measured at the open; 0 for a local port.
+    int roundTripMs() const;
     void Close();
     bool isOpen() const;
 
@@ -79,24 +82,20 @@ private:
     enum class State { Closed, Open, Lost };
 
     void requireOpen() const;
-    // Throws PortLostError when the device hung up (the loss then follows), else PortError(text).
-    [[noreturn]] void failOrLose(const QString &text);
-    void beginLoss();
+    void beginLoss(const QString &text);
     void refuseWhileOpen() const;
     void closePort();
-    void onReadyRead();
-    void resumeReading();
-    void onLineFailed();
+    void onReceived(const QByteArray &bytes);
     void dropLostPort();
     void notifyReceived();
 
-    QSerialPort *m_port;
+    LineTransport *m_transport = nullptr;
     QString m_portName;
     qint32 m_baudRate = 9600;
     State m_state = State::Closed;
+    QString m_lossText;
     bool m_rxNotifyQueued = false;
     bool m_writing = false;
-    int m_readErrorsWithoutData = 0;
 
     mutable QMutex m_rxMutex;
     QByteArray m_rx; // guarded by m_rxMutex

@@ -1,5 +1,6 @@
 #include "linescanner.h"
 
+#include "lineaddress.h"
 #include "linesession.h"
 
 #include <cmath>
@@ -33,11 +34,14 @@ int LineScanner::replyTimeoutMs(TListComand command, uint8_t protocol, int baud,
 void LineScanner::start(const ScanPlan &plan)
 {
     m_plan = plan;
+    m_speedIsServers = lineAddress(m_session.port().port()).speedIsServers();
+    if (m_speedIsServers)
+        m_plan.bauds = {m_session.port().baudRate()};
     m_error.clear();
     m_roundsDone = 0;
-    m_rounds = int(plan.bauds.size() * plan.protocols.size());
-    for (int baud : plan.bauds) {
-        for (uint8_t protocol : plan.protocols)
+    m_rounds = int(m_plan.bauds.size() * m_plan.protocols.size());
+    for (int baud : m_plan.bauds) {
+        for (uint8_t protocol : m_plan.protocols)
             addDiscovery({baud, protocol});
     }
     m_sequence.start();
@@ -54,7 +58,8 @@ void LineScanner::send(const Round &round, TListComand command, uint16_t address
     m_session.setBaud(round.baud);
     ExchangeEngine &engine = m_session.engine();
     engine.setProtocolMode(round.protocol);
-    engine.setReplyTimeout(replyTimeoutMs(command, round.protocol, round.baud, m_plan.marginMs));
+    const int marginMs = m_plan.marginMs + m_session.port().roundTripMs();
+    engine.setReplyTimeout(replyTimeoutMs(command, round.protocol, round.baud, marginMs));
     engine.setAddress(address);
     engine.request(command, bytes);
 }
@@ -100,7 +105,7 @@ void LineScanner::addFactoryNumberRead(const Round &round, int address, bool alw
              const bool read = result.outcome == LineOutcome::Good && result.ok();
              if (!read && !alwaysReport)
                  return;
-             FoundDevice device{round.baud, round.protocol, address, {}, {}};
+             FoundDevice device{round.baud, round.protocol, address, {}, {}, m_speedIsServers};
              if (read) {
                  device.serial = result.values.identity->serial;
                  device.year = result.values.identity->year;

@@ -19,6 +19,9 @@ struct FoundDevice
     int address = 0;
     std::optional<int> serial; // nothing when the factory number could not be read
     std::optional<int> year;
+    // The line's speed is the server's own setting (a raw TCP server): baud is only the one
+    // the scan assumed for its time-outs.
+    bool speedIsServers = false;
 };
 
 struct ScanPlan
@@ -34,7 +37,9 @@ struct ScanPlan
 
 // Finds the devices on a line at every speed and protocol of a plan: the discovery frame first; a
 // garbled answer means several devices answered, and then every address of the plan is asked for
-// its factory number.
+// its factory number. A line whose speed the tool cannot set (a raw TCP server) is scanned at its
+// port's speed only. Each time-out is the wire time plus the margin plus the connection's round
+// trip.
 class LineScanner : public QObject
 {
     Q_OBJECT
@@ -74,6 +79,7 @@ private:
     RequestSequence m_sequence;
     ScanPlan m_plan;
     QString m_error;
+    bool m_speedIsServers = false;
     int m_roundsDone = 0;
     int m_rounds = 0;
 };

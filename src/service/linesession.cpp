@@ -7,6 +7,7 @@ LineSession::LineSession(const LineSettings &settings)
     m_engine = std::make_unique<ExchangeEngine>(m_port, m_views, m_views);
     m_engine->setProtocolMode(settings.protocol);
     m_engine->setAddress(settings.address);
+    m_engine->setReplyTimeout(settings.replyTimeoutMs);
     m_engine->showReplies(m_views.views());
 }
 

@@ -16,12 +16,13 @@ struct LineSettings
     int baud = 9600;
     uint8_t protocol = kProtocolModbus;
     uint16_t address = 1;
+    int replyTimeoutMs = ExchangeEngine::kReplyTimeoutMs;
 
     bool operator==(const LineSettings &) const = default;
 };
 
-// One serial line with an exchange of its own, reporting to recording views: what a front end
-// without a window talks to the device through.
+// One line (a serial port or a serial server) with an exchange of its own, reporting to recording
+// views: what a front end without a window talks to the device through.
 class LineSession
 {
 public:

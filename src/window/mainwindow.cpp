@@ -6,6 +6,7 @@
 #include "exchangeengine.h"
 #include "exchangetexts.h"
 #include "formscale.h"
+#include "lineaddress.h"
 #include "linelender.h"
 #include "linemonitor.h"
 #include "linetooltexts.h"
@@ -181,6 +182,7 @@ void Tz::FormActivate()
     m_port->setPort(portToOpen());
     m_port->setBaudRate(kLineSpeeds[m_config.baudIndex]);
     m_readings->setPollPause(m_config.pollPause);
+    m_engine->setReplyTimeout(replyTimeout());
     UpdateTitle();
     openPort();
     // The check does not need the port, so a port that failed to open does not stop it.
@@ -286,9 +288,11 @@ void Tz::UpdateTitle()
     m_ui->BitBtn23->setToolTip(modbus ? WindowTexts::switchToNativeHint()
                                       : WindowTexts::switchToModbusHint());
     m_parameters->applyProtocol(modbus);
-    setWindowTitle(
-        WindowTexts::title(modbus ? LineToolTexts::kModbusProtocol : LineToolTexts::kNativeProtocol,
-                           lineSpeedText(m_config.baudIndex)));
+    const QString speed = lineAddress(m_port->port()).speedIsServers()
+                              ? LineToolTexts::serverSpeed()
+                              : lineSpeedText(m_config.baudIndex);
+    setWindowTitle(WindowTexts::title(
+        modbus ? LineToolTexts::kModbusProtocol : LineToolTexts::kNativeProtocol, speed));
 }
 
 void Tz::ToolButton1Click()
@@ -305,7 +309,8 @@ void Tz::ToolButton2Click()
 void Tz::ToolButton3Click()
 {
     m_engine->HaltExchange();
-    m_settingForm->showSettings(portToOpen(), m_config.baudIndex, m_engine->data().ProtocolMode);
+    m_settingForm->showSettings(portToOpen(), m_config.baudIndex, m_engine->data().ProtocolMode,
+                                replyTimeout());
 }
 
 bool Tz::applySettings(const SettingsChoice &choice)
@@ -319,6 +324,11 @@ bool Tz::applySettings(const SettingsChoice &choice)
         m_config.baudIndex = *choice.baudIndex;
     if (choice.protocol)
         m_engine->setProtocolMode(uint8_t(*choice.protocol));
+    if (choice.replyTimeoutMs) {
+        m_config.replyTimeoutMs = *choice.replyTimeoutMs;
+        m_replyTimeoutForThisRun.reset();
+        m_engine->setReplyTimeout(replyTimeout());
+    }
     m_config.protocolMode = m_engine->data().ProtocolMode;
     // On disk at once, whether the port opens or not: a crash must not lose the operator's choice.
     if (const auto failure = saveLineConfig(m_config, m_configPath))
@@ -339,6 +349,11 @@ bool Tz::applySettings(const SettingsChoice &choice)
 QString Tz::portToOpen() const
 {
     return m_portForThisRun.isEmpty() ? m_config.portName : m_portForThisRun;
+}
+
+int Tz::replyTimeout() const
+{
+    return m_replyTimeoutForThisRun.value_or(m_config.replyTimeoutMs);
 }
 
 void Tz::EditAdrExit()

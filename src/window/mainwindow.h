@@ -47,6 +47,8 @@ public:
     // The port this run starts on instead of the configured one, which stays in setup.cfg.
     // Called before the window is shown.
     void setPortForThisRun(const QString &portName) { m_portForThisRun = portName; }
+    // The same for the reply time-out.
+    void setReplyTimeoutForThisRun(int ms) { m_replyTimeoutForThisRun = ms; }
     // The language the program speaks this run, for the manual. Russian unless told.
     void setLanguage(Language language) { m_language = language; }
 
@@ -101,12 +103,14 @@ private:
     void startUpdateCheck();
     void saveConfig();
     QString portToOpen() const;
+    int replyTimeout() const;
 
     std::unique_ptr<Ui::Tz> m_ui;
     const QString m_configPath;
     AppConfig m_config;
     // Until the operator applies the settings dialog.
     QString m_portForThisRun;
+    std::optional<int> m_replyTimeoutForThisRun;
     SerialPort *m_port;
     PortWatcher *m_portWatcher;
     QPointer<QMessageBox> m_lossBox; // the box telling of the port's loss, while it is open

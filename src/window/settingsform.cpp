@@ -3,7 +3,10 @@
 #include "ui_settingsform.h"
 
 #include "formscale.h"
+#include "lineaddress.h"
 #include "middleelidedlineedit.h"
+#include "networkportfields.h"
+#include "windowtexts.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -38,7 +41,10 @@ TSettingForm::TSettingForm(QWidget *mainWindow, ApplyChoice apply, ListPorts lis
 {
     m_ui->setupUi(this);
     FormScale::scaleForm(*this);
-    setFixedSize(size());
+    // Measured once scaled: the network fields add to it while they show.
+    m_serialSize = size();
+    m_buttonsTop = m_ui->Button1->y();
+    setFixedSize(m_serialSize);
     // The list shows each port's description, maker and serial number beside its name; the field
     // keeps a long path readable by eliding its middle, the whole of it in the tooltip.
     m_ports = new QStandardItemModel(0, kPortColumns, this);
@@ -52,6 +58,16 @@ TSettingForm::TSettingForm(QWidget *mainWindow, ApplyChoice apply, ListPorts lis
     m_ui->ComboBox1->setView(portView);
     connect(m_ui->ComboBox1, &QComboBox::currentTextChanged, this,
             &TSettingForm::describeChosenPort);
+    // Below the protocol, above the buttons, which move down while it shows.
+    m_network = new NetworkPortFields(this);
+    m_network->setObjectName(QStringLiteral("NetworkPortFields"));
+    m_network->setGeometry(m_ui->Label3->x(), m_ui->CheckBox1->y(),
+                           m_ui->ComboBox3->geometry().right() - m_ui->Label3->x(),
+                           m_network->sizeHint().height());
+    m_network->hide();
+    connect(m_ui->ComboBox1, &QComboBox::currentTextChanged, this,
+            &TSettingForm::showNetworkFields);
+    connect(m_network, &NetworkPortFields::addressEdited, this, &TSettingForm::takeNetworkAddress);
     // Placed beside the main window from the start (which has taken its stored position by now),
     // and again whenever it is shown.
     placeBesideMainWindow();
@@ -61,8 +77,10 @@ TSettingForm::TSettingForm(QWidget *mainWindow, ApplyChoice apply, ListPorts lis
 
 TSettingForm::~TSettingForm() = default;
 
-void TSettingForm::showSettings(const QString &portName, int baudIndex, int protocol)
+void TSettingForm::showSettings(const QString &portName, int baudIndex, int protocol,
+                                int replyTimeoutMs)
 {
+    m_network->setReplyTimeout(replyTimeoutMs);
     m_ui->ComboBox1->setCurrentText(portName);
     m_ui->ComboBox2->setCurrentIndex(baudIndex);
     m_ui->ComboBox3->setCurrentIndex(protocol);
@@ -103,6 +121,7 @@ void TSettingForm::showPorts(const QList<PortEntry> &ports)
         row[kNameColumn]->setToolTip(portSummary(port));
         m_ports->appendRow(row);
     }
+    m_ports->appendRow(new QStandardItem(WindowTexts::networkPortEntry()));
     // The open list may be wider than the field, so that whole names and descriptions show.
     QAbstractItemView *view = m_ui->ComboBox1->view();
     int width = 0;
@@ -116,6 +135,35 @@ void TSettingForm::describeChosenPort()
     const int index = m_ui->ComboBox1->findText(m_ui->ComboBox1->currentText(), Qt::MatchExactly);
     m_ui->ComboBox1->setToolTip(index >= 0 ? m_ports->item(index, kNameColumn)->toolTip()
                                            : m_ui->ComboBox1->currentText());
+}
+
+bool TSettingForm::networkPortChosen() const
+{
+    const QString text = m_ui->ComboBox1->currentText();
+    return text == WindowTexts::networkPortEntry() || lineAddress(text).isNetwork();
+}
+
+void TSettingForm::showNetworkFields()
+{
+    const bool network = networkPortChosen();
+    // A name the fields made themselves is not read back into them while being typed.
+    const QString text = m_ui->ComboBox1->currentText();
+    if (text != m_network->portName())
+        m_network->showAddress(text);
+    m_network->setVisible(network);
+    const bool serverSpeed = network && m_network->speedIsServers();
+    m_ui->ComboBox2->setEnabled(!serverSpeed);
+    m_ui->ComboBox2->setToolTip(serverSpeed ? WindowTexts::serverSpeedHint() : QString());
+    const int extra = network ? m_network->height() : 0;
+    for (QPushButton *button : {m_ui->Button1, m_ui->Button2})
+        button->move(button->x(), m_buttonsTop + extra);
+    setFixedSize(m_serialSize + QSize(0, extra));
+}
+
+void TSettingForm::takeNetworkAddress()
+{
+    // The field follows the fields; its own change then shows them again, unchanged.
+    m_ui->ComboBox1->setCurrentText(m_network->portName());
 }
 
 void TSettingForm::placeBesideMainWindow()
@@ -134,6 +182,14 @@ void TSettingForm::Button1Click()
     SettingsChoice choice;
     choice.portText = m_ui->ComboBox1->currentText();
     choice.portListed = listedIndex(m_ui->ComboBox1).has_value();
+    if (networkPortChosen()) {
+        // Offered in the list as its entry: kept as the configured port like any listed one. An
+        // address typed wrong stays as typed, so that its open says what is wrong with it.
+        if (lineAddress(choice.portText).kind != LineAddress::Kind::Invalid)
+            choice.portText = m_network->portName();
+        choice.portListed = true;
+        choice.replyTimeoutMs = m_network->replyTimeout();
+    }
     choice.baudIndex = listedIndex(m_ui->ComboBox2);
     choice.protocol = listedIndex(m_ui->ComboBox3);
     if (m_apply(choice))

@@ -20,6 +20,8 @@ struct SettingsChoice
     bool portListed = false;
     std::optional<int> baudIndex;
     std::optional<int> protocol;
+    // Given for a network line only, where the dialog offers it.
+    std::optional<int> replyTimeoutMs;
 };
 
 // The settings dialog: port, line speed and protocol. It only collects the choice; applying it
@@ -39,7 +41,7 @@ public:
     ~TSettingForm() override;
 
     // Fills the dialog from the current values and shows it modally.
-    void showSettings(const QString &portName, int baudIndex, int protocol);
+    void showSettings(const QString &portName, int baudIndex, int protocol, int replyTimeoutMs);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -50,6 +52,10 @@ private:
     void refreshPortList();
     void showPorts(const QList<PortEntry> &ports);
     void describeChosenPort();
+    // The network fields show while the port is a serial server (or the entry for one).
+    void showNetworkFields();
+    void takeNetworkAddress();
+    bool networkPortChosen() const;
     void placeBesideMainWindow();
     static std::optional<int> listedIndex(const class QComboBox *box);
 
@@ -58,4 +64,7 @@ private:
     ApplyChoice m_apply;
     ListPorts m_listPorts;
     class QStandardItemModel *m_ports;
+    class NetworkPortFields *m_network;
+    QSize m_serialSize; // without the network fields
+    int m_buttonsTop = 0;
 };

@@ -49,6 +49,46 @@ inline QString switchToNativeHint()
 {
     return QCoreApplication::translate("WindowTexts", "Сменить протокол в приборе на Korsalin");
 }
+
+// A serial server over the network, in the settings dialog.
+inline QString networkPortEntry()
+{
+    return QCoreApplication::translate("WindowTexts", "Сетевой порт…");
+}
+inline QString networkKind()
+{
+    return QCoreApplication::translate("WindowTexts", "Вид");
+}
+inline QString networkKindRfc2217()
+{
+    return QCoreApplication::translate("WindowTexts", "RFC 2217");
+}
+inline QString networkKindRaw()
+{
+    return QCoreApplication::translate("WindowTexts", "TCP");
+}
+inline QString networkHost()
+{
+    return QCoreApplication::translate("WindowTexts", "Сервер");
+}
+inline QString networkTcpPort()
+{
+    return QCoreApplication::translate("WindowTexts", "Порт TCP");
+}
+inline QString replyTimeout()
+{
+    return QCoreApplication::translate("WindowTexts", "Ответ, мс");
+}
+inline QString replyTimeoutHint()
+{
+    return QCoreApplication::translate(
+        "WindowTexts", "Сколько ждать ответа прибора. Сервер под нагрузкой добавляет задержку.");
+}
+inline QString serverSpeedHint()
+{
+    return QCoreApplication::translate(
+        "WindowTexts", "Скорость линии задана в настройке сервера; программа её не меняет.");
+}
 inline QString manualTitle()
 {
     return QCoreApplication::translate("WindowTexts", "Руководство оператора");

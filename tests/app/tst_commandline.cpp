@@ -26,14 +26,20 @@ void CommandLineTest::runsWithWhatWasGiven_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("config");
+    QTest::addColumn<int>("timeout"); // 0: the configured one
 
-    QTest::newRow("nothing: as always") << QStringList{} << QString() << QString();
-    QTest::newRow("port") << QStringList{"--port", "/dev/ttyUSB1"} << "/dev/ttyUSB1" << QString();
-    QTest::newRow("port with =") << QStringList{"--port=COM3"} << "COM3" << QString();
-    QTest::newRow("config") << QStringList{"--config", "bench.cfg"} << QString() << "bench.cfg";
+    QTest::newRow("nothing: as always") << QStringList{} << QString() << QString() << 0;
+    QTest::newRow("port") << QStringList{"--port", "/dev/ttyUSB1"} << "/dev/ttyUSB1" << QString()
+                          << 0;
+    QTest::newRow("port with =") << QStringList{"--port=COM3"} << "COM3" << QString() << 0;
+    QTest::newRow("config") << QStringList{"--config", "bench.cfg"} << QString() << "bench.cfg"
+                            << 0;
     QTest::newRow("both, any order")
         << QStringList{"--config", "/tmp/a b.cfg", "--port", "/tmp/ttySIM"} << "/tmp/ttySIM"
-        << "/tmp/a b.cfg";
+        << "/tmp/a b.cfg" << 0;
+    QTest::newRow("serial server and its time-out")
+        << QStringList{"--port", "rfc2217://10.0.0.5:4001", "--timeout", "1200"}
+        << "rfc2217://10.0.0.5:4001" << QString() << 1200;
 }
 
 void CommandLineTest::runsWithWhatWasGiven()
@@ -45,6 +51,8 @@ void CommandLineTest::runsWithWhatWasGiven()
     QCOMPARE(line.request, Request::Run);
     QCOMPARE(line.portName, port);
     QCOMPARE(line.configPath, config);
+    QFETCH(int, timeout);
+    QCOMPARE(line.replyTimeoutMs.value_or(0), timeout);
     QCOMPARE(line.error, QString());
 }
 
@@ -91,6 +99,9 @@ void CommandLineTest::refusesWhatItCannotUse_data()
     QTest::newRow("language as a name") << QStringList{"--lang=english"} << "\"english\"";
     QTest::newRow("empty language") << QStringList{"--lang="} << "--lang";
     QTest::newRow("language twice") << QStringList{"--lang", "en", "--lang", "en"} << "--lang";
+    QTest::newRow("time-out of 0") << QStringList{"--timeout", "0"} << "\"0\"";
+    QTest::newRow("time-out not a number") << QStringList{"--timeout=1s"} << "\"1s\"";
+    QTest::newRow("time-out twice") << QStringList{"--timeout=9", "--timeout=9"} << "--timeout";
 }
 
 void CommandLineTest::refusesWhatItCannotUse()

@@ -21,7 +21,7 @@ const QByteArray kDefaultPort = "Port=COM1\nBaud=3\nPause=500\nprot=1\nSP=1\n";
 QString describe(const AppConfig &c)
 {
     return QStringLiteral("left=%1 top=%2 port=%3 baud=%4 pause=%5 prot=%6 sp=%7 update=%8 "
-                          "host=%9 web=%10 key=%11 english=%12")
+                          "host=%9 web=%10 key=%11 english=%12 timeout=%13")
         .arg(c.left)
         .arg(c.top)
         .arg(c.portName)
@@ -31,7 +31,8 @@ QString describe(const AppConfig &c)
         .arg(c.spFlag)
         .arg(c.checkUpdatesAtStart)
         .arg(c.update.vendorHost, c.update.vendorWebHost, c.update.publicKeyHex)
-        .arg(c.language == Language::English);
+        .arg(c.language == Language::English)
+        .arg(c.replyTimeoutMs);
 }
 
 // Every value off its default.
@@ -123,6 +124,8 @@ private slots:
     void changedTextIsWrittenInTheFilesEncoding();
     void updateSettingsAreNeverPinned_data();
     void updateSettingsAreNeverPinned();
+    void replyTimeoutIsWrittenOnceSetOrThere_data();
+    void replyTimeoutIsWrittenOnceSetOrThere();
     void saveNeverChangesWhatTheFileMeans_data();
     void saveNeverChangesWhatTheFileMeans();
     void loadReadsEachValue_data();
@@ -350,6 +353,32 @@ void TestConfig::updateSettingsAreNeverPinned()
 }
 
 // Files where reading and writing could disagree: whatever a file means, a save keeps it.
+// A file of the usual kind stays without the line while the time-out is the usual one.
+void TestConfig::replyTimeoutIsWrittenOnceSetOrThere_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<int>("timeout");
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray head = "[form]\nleft=0\ntop=0\n[Port]\n";
+    const QByteArray tail = "[Update]\nUpdate=1\n";
+    QTest::newRow("usual, not there")
+        << head + kDefaultPort + tail << 370 << head + kDefaultPort + tail;
+    QTest::newRow("set, not there")
+        << head + kDefaultPort + tail << 1500 << head + kDefaultPort + "Timeout=1500\n" + tail;
+    QTest::newRow("back to the usual, there")
+        << head + kDefaultPort + "Timeout=1500\n" + tail << 370
+        << head + kDefaultPort + "Timeout=370\n" + tail;
+}
+
+void TestConfig::replyTimeoutIsWrittenOnceSetOrThere()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(int, timeout);
+    AppConfig config = configFromText(before);
+    config.replyTimeoutMs = timeout;
+    QTEST(configText(config, before), "after");
+}
+
 void TestConfig::saveNeverChangesWhatTheFileMeans_data()
 {
     QTest::addColumn<QByteArray>("file");
@@ -443,6 +472,10 @@ void TestConfig::loadReadsEachValue_data()
     row("unknown language gives Russian", "[form]\nLang=de\n", [](AppConfig &) {});
     row("language outside [form]", "[Port]\nLang=en\n", [](AppConfig &) {});
     row("comment is no key", "[Port]\n;Baud=5\n", [](AppConfig &) {});
+    row("reply time-out", "[Port]\nTimeout=1500\n", [](AppConfig &c) { c.replyTimeoutMs = 1500; });
+    row("reply time-out of 0 gives the default", "[Port]\nTimeout=0\n", [](AppConfig &) {});
+    row("reply time-out beyond a minute gives the default", "[Port]\nTimeout=60001\n",
+        [](AppConfig &) {});
 }
 
 void TestConfig::loadReadsEachValue()

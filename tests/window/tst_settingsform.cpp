@@ -1,9 +1,12 @@
 #include "middleelidedlineedit.h"
 #include "modalresponder.h"
 #include "settingsform.h"
+#include "windowtexts.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QTest>
 
 namespace {
@@ -39,6 +42,8 @@ class SettingsFormTest : public QObject
 
 private slots:
     void portListTellsThePortsApartAndKeepsLongNamesReadable();
+    void serialServerIsChosenByItsAddress_data();
+    void serialServerIsChosenByItsAddress();
 };
 
 void SettingsFormTest::portListTellsThePortsApartAndKeepsLongNamesReadable()
@@ -73,7 +78,7 @@ void SettingsFormTest::portListTellsThePortsApartAndKeepsLongNamesReadable()
             seen.listWiderThanField = ports->view()->minimumWidth() > ports->width();
             ModalResponder::click(QStringLiteral("Button1"))(window);
         }});
-    dialog.showSettings(QStringLiteral("ttyS0"), 3, 1);
+    dialog.showSettings(QStringLiteral("ttyS0"), 3, 1, 370);
 
     QCOMPARE(log, QStringList{QStringLiteral("TSettingForm")});
     QCOMPARE(seen.row, QStringList({kStable, "FT232R USB UART", "FTDI", "A10K3XYZ"}));
@@ -89,6 +94,63 @@ void SettingsFormTest::portListTellsThePortsApartAndKeepsLongNamesReadable()
     QCOMPARE(applied.size(), 1);
     QCOMPARE(applied[0].portText, kStable);
     QVERIFY(applied[0].portListed);
+}
+
+void SettingsFormTest::serialServerIsChosenByItsAddress_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("host"); // typed into the network fields when not empty
+    QTest::addColumn<QString>("applied");
+    QTest::addColumn<int>("timeout"); // 0: none offered
+
+    QTest::newRow("serial port: no time-out offered") << "ttyS0"
+                                                      << ""
+                                                      << "ttyS0" << 0;
+    QTest::newRow("server typed whole") << "rfc2217://10.0.0.5:4001"
+                                        << ""
+                                        << "rfc2217://10.0.0.5:4001" << 900;
+    QTest::newRow("server by its fields") << WindowTexts::networkPortEntry() << "gw.plant"
+                                          << "rfc2217://gw.plant:4001" << 900;
+    // Its open then says what is wrong with it.
+    QTest::newRow("address without a TCP port, as typed") << "tcp://gw"
+                                                          << ""
+                                                          << "tcp://gw" << 900;
+}
+
+void SettingsFormTest::serialServerIsChosenByItsAddress()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, host);
+    QFETCH(QString, applied);
+    QFETCH(int, timeout);
+    QWidget mainWindow;
+    QList<SettingsChoice> choices;
+    TSettingForm dialog(
+        &mainWindow,
+        [&](const SettingsChoice &choice) {
+            choices << choice;
+            return true;
+        },
+        &adapterAndBuiltIn);
+    bool fieldsShown = false;
+    QStringList log;
+    const ModalResponder responder(
+        log, {[&](QWidget *window) {
+            window->findChild<QComboBox *>(QStringLiteral("ComboBox1"))->setCurrentText(typed);
+            auto *fields = window->findChild<QWidget *>(QStringLiteral("NetworkPortFields"));
+            fieldsShown = fields->isVisible();
+            if (!host.isEmpty())
+                QTest::keyClicks(window->findChild<QLineEdit *>(QStringLiteral("NetworkHost")),
+                                 host);
+            window->findChild<QSpinBox *>(QStringLiteral("ReplyTimeout"))->setValue(900);
+            ModalResponder::click(QStringLiteral("Button1"))(window);
+        }});
+    dialog.showSettings(QStringLiteral("ttyUSB0"), 3, 1, 370);
+
+    QCOMPARE(choices.size(), 1);
+    QCOMPARE(fieldsShown, timeout != 0);
+    QCOMPARE(choices[0].portText, applied);
+    QCOMPARE(choices[0].replyTimeoutMs.value_or(0), timeout);
 }
 
 QTEST_MAIN(SettingsFormTest)

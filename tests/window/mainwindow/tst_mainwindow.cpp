@@ -10,6 +10,7 @@
 #include "settingsform.h"
 #include "updateservice.h"
 #include "version.h"
+#include "windowtexts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -742,7 +743,8 @@ void MainWindowTest::settingsButtonStopsPollingAndShowsTheFilledDialog()
     QStringList systemPorts;
     for (const PortEntry &entry : systemPortEntries())
         systemPorts << entry.name;
-    QCOMPARE(seen.ports, systemPorts);
+    // A serial server is offered after the system's ports.
+    QCOMPARE(seen.ports, systemPorts << WindowTexts::networkPortEntry());
     QCOMPARE(seen.position, fixture.window->pos() + QPoint(170, 100));
 
     // The page stays, polling is not resumed.
@@ -1285,10 +1287,10 @@ void MainWindowTest::settingsDialogPortListThatCannotBeReadRaisesNoBox()
     };
     {
         const ModalResponder responder(log, {repaintAndRecord(&first)});
-        dialog.showSettings(QStringLiteral("ttyTyped"), 7, 1);
+        dialog.showSettings(QStringLiteral("ttyTyped"), 7, 1, 370);
     }
     QCOMPARE(log, QStringList{QStringLiteral("TSettingForm")});
-    QCOMPARE(first.ports, QStringList({"ttyA", "ttyB"}));
+    QCOMPARE(first.ports, QStringList({"ttyA", "ttyB", WindowTexts::networkPortEntry()}));
     QCOMPARE(first.port, QStringLiteral("ttyTyped"));
     QCOMPARE(first.speed, 7);
     QCOMPARE(first.protocol, 1);
@@ -1309,10 +1311,10 @@ void MainWindowTest::settingsDialogPortListThatCannotBeReadRaisesNoBox()
     log.clear();
     const ModalResponder failing(log,
                                  {repaintAndRecord(&second), ModalResponder::click("Button2")});
-    dialog.showSettings(QStringLiteral("ttyZ"), 0, 0);
+    dialog.showSettings(QStringLiteral("ttyZ"), 0, 0, 370);
     QCOMPARE(log, QStringList({QStringLiteral("TSettingForm"), QStringLiteral("TSettingForm")}));
     QCOMPARE(listings, 2);
-    QCOMPARE(second.ports, QStringList({"ttyA", "ttyB"}));
+    QCOMPARE(second.ports, QStringList({"ttyA", "ttyB", WindowTexts::networkPortEntry()}));
     QCOMPARE(second.port, QStringLiteral("ttyZ"));
     QCOMPARE(second.position, QPoint(180, 120));
     QCOMPARE(applied.size(), 2);

@@ -1,29 +1,20 @@
-#include "windowfixture.h"
+#include "readingswatch.h"
 
-#include "digit.h"
-#include "exchangedata.h"
 #include "porttexts.h"
 #include "serialport.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QElapsedTimer>
-#include <QFrame>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
 
 #include <algorithm>
-#include <bit>
 #include <sys/resource.h>
 
 namespace {
 
-// Generous bounds: the tool looks for the port about once a second, the machine is shared.
-constexpr int kNoticedWithinMs = 5000;
-constexpr int kResumedWithinMs = 3000;
 constexpr int kAwayMs = 3000;
 
 double processCpuSeconds()
@@ -32,29 +23,6 @@ double processCpuSeconds()
     getrusage(RUSAGE_SELF, &usage);
     const auto seconds = [](const timeval &t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// Lit segments on the readings page, all three rows together.
-int litSegments(const WindowFixture &fixture)
-{
-    int lit = 0;
-    for (int param = 1; param <= kParameterCount; ++param) {
-        const auto *panel = fixture.find<QFrame>(qPrintable(QStringLiteral("Panel%1").arg(param)));
-        for (const TDigit *digit : panel->findChildren<TDigit *>())
-            lit += std::popcount(unsigned(digit->Bars()));
-    }
-    return lit;
-}
-
-// The window polling parameters 1 and 3 of the simulator.
-void startReadings(WindowFixture &fixture)
-{
-    fixture.click("ToolButton1");
-    fixture.find<QCheckBox>("CheckBox3")->setChecked(true);
-    fixture.find<QLineEdit>("Edit1")->setText(QStringLiteral("100"));
-    fixture.click("BitBtn1");
-    QTRY_VERIFY_WITH_TIMEOUT(litSegments(fixture) > 0, kNoticedWithinMs);
-    QCOMPARE(fixture.window->exchangeData().exchangeState, ExchangeState::Polling);
 }
 
 } // namespace
