@@ -5,13 +5,6 @@
 
 namespace {
 
-// With its offset from UTC, so that the log reads the same anywhere.
-QDateTime now()
-{
-    const QDateTime local = QDateTime::currentDateTime();
-    return local.toOffsetFromUtc(local.offsetFromUtc());
-}
-
 QString kindText(const TraceRecord &record)
 {
     switch (record.outcome) {
@@ -61,7 +54,7 @@ void CliPoll::onReading(int param, double value)
 {
     if (!m_running)
         return;
-    emit reading(now(), param, value, m_units[param - 1]);
+    emit reading(m_clock.now(), param, value, m_units[param - 1]);
     if (++m_readings == m_plan.count)
         end({});
 }
@@ -73,7 +66,7 @@ void CliPoll::onTransaction(const TraceRecord &record)
     const ExchangeData &data = m_session.data();
     if (record.failed()) {
         m_lastFailure = kindText(record);
-        emit failed({now(), data.CurrentParam,
+        emit failed({m_clock.now(), data.CurrentParam,
                      ExchangeTexts::counted(m_lastFailure, ++m_failures[record.outcome])});
     }
     switch (data.exchangeState) {

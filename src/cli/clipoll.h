@@ -1,6 +1,7 @@
 #pragma once
 
 #include "linetrace.h"
+#include "localclock.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -59,6 +60,7 @@ private:
     LineSession &m_session;
     Plan m_plan;
     std::array<QString, 3> m_units;
+    LocalClock m_clock;
     std::map<LineOutcome, int> m_failures;
     QString m_lastFailure;
     int m_readings = 0;

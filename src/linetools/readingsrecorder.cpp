@@ -40,7 +40,9 @@ ReadingsRecorder::~ReadingsRecorder() = default;
 
 void ReadingsRecorder::take(int param, double value, const QString &unit)
 {
-    m_log.write(ReadingsLog::now(), param, value, unit);
+    // The clock is asked only for a row that is written.
+    if (m_log.isOpen())
+        m_log.write(ReadingsLog::now(), param, value, unit);
     m_history.add(param, QDateTime::currentMSecsSinceEpoch(), value);
     if (m_trend)
         m_trend->readingAdded();
