@@ -12,7 +12,9 @@
 #include <algorithm>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
 #include <poll.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -144,6 +146,11 @@ void SerialPort::Write(const uint8_t *data, int count)
     requireOpen();
     if (count <= 0)
         return;
+    const int direct = writeDirectly(data, count);
+    data += direct;
+    count -= direct;
+    if (count == 0)
+        return;
     const QDeadlineTimer deadline(kWriteMsPerByte * qint64(count) + kWriteBaseMs);
     m_writing = true;
     const auto done = qScopeGuard([this] { m_writing = false; });
@@ -155,6 +162,26 @@ void SerialPort::Write(const uint8_t *data, int count)
         if (!m_port->waitForBytesWritten(int(deadline.remainingTime())))
             failOrLose(PortTexts::writeFailed());
     }
+}
+
+int SerialPort::writeDirectly(const uint8_t *data, int count)
+{
+#ifdef Q_OS_UNIX
+    // QSerialPort would write the same bytes at its flush, but it arms its write notifier first
+    // and disarms it once the line has taken them: two more turns of the event loop per request.
+    // Bytes it still holds go first, so then it writes these too.
+    if (m_port->bytesToWrite() > 0)
+        return 0;
+    const ssize_t written = ::write(m_port->handle(), data, std::size_t(count));
+    if (written >= 0)
+        return int(written);
+    if (errno != EAGAIN && errno != EINTR)
+        failOrLose(PortTexts::writeFailed());
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(count);
+#endif
+    return 0;
 }
 
 int SerialPort::InBufCount() const

@@ -79,6 +79,8 @@ private:
     enum class State { Closed, Open, Lost };
 
     void requireOpen() const;
+    // Writes what the terminal takes at once, past QSerialPort; returns the bytes written.
+    int writeDirectly(const uint8_t *data, int count);
     // Throws PortLostError when the device hung up (the loss then follows), else PortError(text).
     [[noreturn]] void failOrLose(const QString &text);
     void beginLoss();
