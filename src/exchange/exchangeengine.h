@@ -85,7 +85,7 @@ public:
     void setProtocolMode(uint8_t mode) { m_data.ProtocolMode = mode; }
     // How long a reply is awaited after the request and after each byte of it; a line scan
     // shortens it to the wire time at the line's speed.
-    void setReplyTimeout(int ms) { m_timerOut.setInterval(ms); }
+    void setReplyTimeout(int ms) { m_replyTimeoutMs = ms; }
 
     // Query's sending half: frames the request, purges the port, writes, arms the time-out.
     // Over Modbus, a request whose address would reach no unit or all of them is refused: the
@@ -136,6 +136,9 @@ private:
     StatusView &m_status;
     ReadingsView &m_readings;
     QTimer m_timerOut;
+    int m_replyTimeoutMs = kReplyTimeoutMs;
+    // Since the latest byte of a reply still incomplete; the time-out runs on from there.
+    QElapsedTimer m_latestByte;
     FineTimer m_timerRepeat;
     QElapsedTimer m_transactionEnd; // since the reply was complete or given up
     ExchangeSteps m_steps;
