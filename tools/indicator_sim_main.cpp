@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <random>
 #include <unistd.h>
 
@@ -19,14 +20,15 @@ namespace {
 
 int g_signalPipe[2] = {-1, -1};
 
-void onSignal(int)
+void onSignal(int number)
 {
-    const char byte = 1;
+    const char byte = char(number);
     [[maybe_unused]] const auto written = ::write(g_signalPipe[1], &byte, 1);
 }
 
-// SIGINT and SIGTERM end the event loop through a self-pipe, the only safe way out of a handler.
-bool quitOnSignals(QCoreApplication &app)
+// The signals reach the event loop through a self-pipe, the only safe way out of a handler:
+// SIGINT and SIGTERM end it, SIGUSR1 runs `nextUnit`.
+bool handleSignals(QCoreApplication &app, const std::function<void()> &nextUnit)
 {
     if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return false;
@@ -34,10 +36,18 @@ bool quitOnSignals(QCoreApplication &app)
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
+    for (int number : {SIGINT, SIGTERM, SIGUSR1})
+        ::sigaction(number, &action, nullptr);
     auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app, nextUnit] {
+        char number = 0;
+        while (::read(g_signalPipe[0], &number, 1) == 1) {
+            if (number == SIGUSR1)
+                nextUnit();
+            else
+                app.quit();
+        }
+    });
     return true;
 }
 
@@ -70,7 +80,9 @@ Options parseOptions(const QCoreApplication &app)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Simulated panel indicators on a pseudo-terminal. Prints the terminal's "
-                       "path as the first line, then answers until SIGINT or SIGTERM."));
+                       "path as the first line, then answers until SIGINT or SIGTERM. SIGUSR1 "
+                       "puts the next units on the line in place of those there: as the options "
+                       "give them, their factory numbers one higher each time."));
     parser.addHelpOption();
     parser.addOptions({
         {"link", "Symlink to the terminal at <path>.", "path"},
@@ -141,11 +153,19 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("indicator-sim"));
     const Options options = parseOptions(app);
-    if (!quitOnSignals(app))
-        fail(QStringLiteral("cannot set up signal handling"));
 
     IndicatorSimulator simulator;
     simulator.setDevices(options.devices);
+    int unitsReplaced = 0;
+    const auto nextUnits = [&simulator, &options, &unitsReplaced] {
+        ++unitsReplaced;
+        QList<LineDevice> units = options.devices;
+        for (LineDevice &unit : units)
+            unit.state.serialNumber = uint16_t(unit.state.serialNumber + unitsReplaced);
+        simulator.setDevices(units);
+    };
+    if (!handleSignals(app, nextUnits))
+        fail(QStringLiteral("cannot set up signal handling"));
     simulator.setFaults(options.faults, options.seed);
     if (options.verbose) {
         simulator.setTrace([](bool incoming, const QByteArray &bytes) {

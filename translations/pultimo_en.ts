@@ -61,6 +61,129 @@
     </message>
 </context>
 <context>
+    <name>CommissioningTexts</name>
+    <message>
+        <source>%1, строка %2, столбец %3: %4</source>
+        <translation>%1, row %2, column %3: %4</translation>
+    </message>
+    <message>
+        <source>%1: нет такого файла, или это не обычный файл до %2 байт</source>
+        <translation>%1: no such file, or not a regular file of at most %2 bytes</translation>
+    </message>
+    <message>
+        <source>%1: не удалось прочитать план (%2)</source>
+        <translation>%1: cannot read the plan (%2)</translation>
+    </message>
+    <message>
+        <source>%1: первая строка должна быть address,serial,year,profile</source>
+        <translation>%1: the first line must be address,serial,year,profile</translation>
+    </message>
+    <message>
+        <source>%1: в плане нет ни одного прибора</source>
+        <translation>%1: the plan has no units</translation>
+    </message>
+    <message>
+        <source>ожидается 4 столбца, получено %1</source>
+        <translation>4 columns expected, got %1</translation>
+    </message>
+    <message>
+        <source>ожидается целое число от %1 до %2, получено &quot;%3&quot;</source>
+        <translation>an integer from %1 to %2 expected, got &quot;%3&quot;</translation>
+    </message>
+    <message>
+        <source>адрес %1 уже задан в строке %2</source>
+        <translation>address %1 is already given in row %2</translation>
+    </message>
+    <message>
+        <source>заводской номер %1 уже задан в строке %2</source>
+        <translation>factory number %1 is already given in row %2</translation>
+    </message>
+    <message>
+        <source>%1: профиль меняет скорость линии, прибор будет потерян</source>
+        <translation>%1: the profile changes the line speed, the unit would be lost</translation>
+    </message>
+    <message>
+        <source>%1: не удалось открыть протокол (%2)</source>
+        <translation>%1: cannot open the report (%2)</translation>
+    </message>
+    <message>
+        <source>%1: ошибка записи протокола (%2)</source>
+        <translation>%1: error writing the report (%2)</translation>
+    </message>
+    <message>
+        <source>%1: не удалось прочитать протокол</source>
+        <translation>%1: cannot read the report</translation>
+    </message>
+    <message>
+        <source>%1: это не протокол ввода в эксплуатацию</source>
+        <translation>%1: this is not a commissioning report</translation>
+    </message>
+    <message>
+        <source>%1, строка %2: испорченная запись</source>
+        <translation>%1, line %2: damaged record</translation>
+    </message>
+    <message>
+        <source>%1: ошибка записи сводки (%2)</source>
+        <translation>%1: error writing the summary (%2)</translation>
+    </message>
+    <message>
+        <source>Ввод в эксплуатацию</source>
+        <translation>Commissioning</translation>
+    </message>
+    <message>
+        <source>План</source>
+        <translation>Plan</translation>
+    </message>
+    <message>
+        <source>Протокол</source>
+        <translation>Report</translation>
+    </message>
+    <message>
+        <source>Дата</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Приборов в плане: %1. Исправны: %2. С ошибкой: %3. Не введены: %4.</source>
+        <translation>Units in the plan: %1. OK: %2. Failed: %3. Not done: %4.</translation>
+    </message>
+    <message>
+        <source>Время</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Строка</source>
+        <translation>Row</translation>
+    </message>
+    <message>
+        <source>Найден</source>
+        <translation>Found</translation>
+    </message>
+    <message>
+        <source>Адрес</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Заводской номер</source>
+        <translation>Factory number</translation>
+    </message>
+    <message>
+        <source>Год</source>
+        <translation>Year</translation>
+    </message>
+    <message>
+        <source>Результат</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>Расхождения</source>
+        <translation>Differences</translation>
+    </message>
+    <message>
+        <source>identity: прибор не сообщил заводской номер и год, а план задаёт их не полностью</source>
+        <translation>identity: the unit did not tell its factory number and year, and the plan gives only one of them</translation>
+    </message>
+</context>
+<context>
     <name>ConfigTexts</name>
     <message>
         <source>Не удалось сохранить настройки в файл %1: %2</source>
@@ -260,10 +383,6 @@
 <context>
     <name>LineToolTexts</name>
     <message>
-        <source>Поиск приборов на линии...</source>
-        <translation>Find devices on the line...</translation>
-    </message>
-    <message>
         <source>Поиск приборов на линии</source>
         <translation>Find devices on the line</translation>
     </message>
@@ -398,6 +517,114 @@
     <message>
         <source>отказ: %1</source>
         <translation>refused: %1</translation>
+    </message>
+    <message>
+        <source>Поиск приборов</source>
+        <translation>Find devices</translation>
+    </message>
+    <message>
+        <source>Ввод в эксплуатацию…</source>
+        <translation>Commissioning…</translation>
+    </message>
+    <message>
+        <source>Ввод в эксплуатацию</source>
+        <translation>Commissioning</translation>
+    </message>
+    <message>
+        <source>План...</source>
+        <translation>Plan...</translation>
+    </message>
+    <message>
+        <source>Протокол...</source>
+        <translation>Report...</translation>
+    </message>
+    <message>
+        <source>Профиль...</source>
+        <translation>Profile...</translation>
+    </message>
+    <message>
+        <source>Планы (*.csv)</source>
+        <translation>Plans (*.csv)</translation>
+    </message>
+    <message>
+        <source>Протоколы (*.csv)</source>
+        <translation>Reports (*.csv)</translation>
+    </message>
+    <message>
+        <source>Искать прибор на всех скоростях и протоколах</source>
+        <translation>Look for the unit at every speed and protocol</translation>
+    </message>
+    <message>
+        <source>Начать</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Повторить</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>Пропустить</source>
+        <translation>Skip</translation>
+    </message>
+    <message>
+        <source>Строка</source>
+        <translation>Row</translation>
+    </message>
+    <message>
+        <source>Профиль</source>
+        <translation>Profile</translation>
+    </message>
+    <message>
+        <source>Не задан файл протокола</source>
+        <translation>No report file given</translation>
+    </message>
+    <message>
+        <source>Строка %1: подключите прибор (адрес %2)</source>
+        <translation>Row %1: connect the unit (address %2)</translation>
+    </message>
+    <message>
+        <source>Строка %1: запись профиля</source>
+        <translation>Row %1: writing the profile</translation>
+    </message>
+    <message>
+        <source>Строка %1: запись заводского номера</source>
+        <translation>Row %1: writing the factory number</translation>
+    </message>
+    <message>
+        <source>Строка %1: запись адреса %2</source>
+        <translation>Row %1: writing address %2</translation>
+    </message>
+    <message>
+        <source>Строка %1: проверка по адресу %2</source>
+        <translation>Row %1: checking at address %2</translation>
+    </message>
+    <message>
+        <source>Прибор %1 уже введён в эксплуатацию: подключите следующий</source>
+        <translation>Unit %1 is already commissioned: connect the next one</translation>
+    </message>
+    <message>
+        <source>Строка %1: %2. Повторить или пропустить?</source>
+        <translation>Row %1: %2. Retry or skip?</translation>
+    </message>
+    <message>
+        <source>настройки не совпали</source>
+        <translation>settings differ</translation>
+    </message>
+    <message>
+        <source>прибор не отвечает</source>
+        <translation>the unit does not answer</translation>
+    </message>
+    <message>
+        <source>прибор отказал</source>
+        <translation>the unit refused</translation>
+    </message>
+    <message>
+        <source>Готово. Введено приборов: %1 из %2</source>
+        <translation>Done. Units commissioned: %1 of %2</translation>
+    </message>
+    <message>
+        <source>Протокол и сводка в папке %1</source>
+        <translation>Report and summary in the folder %1</translation>
     </message>
 </context>
 <context>
@@ -868,14 +1095,6 @@
         <translation>Brightness</translation>
     </message>
     <message>
-        <source>Уставка 1, %</source>
-        <translation>Setpoint 1, %</translation>
-    </message>
-    <message>
-        <source>Уставка 2, %</source>
-        <translation>Setpoint 2, %</translation>
-    </message>
-    <message>
         <source>Информация</source>
         <translation>Information</translation>
     </message>
@@ -902,6 +1121,14 @@
     <message>
         <source>Параметр %1: %2</source>
         <translation>Parameter %1: %2</translation>
+    </message>
+    <message>
+        <source>Уставка max, %</source>
+        <translation>Setpoint max, %</translation>
+    </message>
+    <message>
+        <source>Уставка min, %</source>
+        <translation>Setpoint min, %</translation>
     </message>
 </context>
 <context>
@@ -1122,6 +1349,14 @@ There is NO WARRANTY, to the extent permitted by law.</translation>
     <message>
         <source>%1 %2        Протокол: %3   %4</source>
         <translation>%1 %2        Protocol: %3   %4</translation>
+    </message>
+    <message>
+        <source>Руководство оператора</source>
+        <translation>Operator&apos;s manual</translation>
+    </message>
+    <message>
+        <source>Прибор не найден. Искать на всех скоростях?</source>
+        <translation>Device not found. Search at every speed?</translation>
     </message>
 </context>
 </TS>

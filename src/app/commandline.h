@@ -20,6 +20,8 @@ struct CommandLine
     std::optional<Language> language;
     // Why the command line was refused.
     QString error;
+
+    bool operator==(const CommandLine &) const = default;
 };
 
 // `arguments` as QCoreApplication::arguments() gives them: the program first. Help and version win

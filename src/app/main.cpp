@@ -77,13 +77,15 @@ int main(int argc, char *argv[])
     const AppConfig config = loadConfig(configPath, QString());
     // Before the window is built: its forms take their texts then. The command line wins over the
     // file.
-    const Translation translation(line.language ? *line.language : config.language);
+    const Language language = line.language ? *line.language : config.language;
+    const Translation translation(language);
     // The system's style, with group-box titles set into the frame as the pixel layout expects.
     QApplication::setStyle(new GroupTitleStyle(QApplication::style()->name()));
     HintTiming::installStyle();
     // The update check goes through the proxy the system is set up with.
     QNetworkProxyFactory::setUseSystemConfiguration(true);
     Tz z(configPath, config);
+    z.setLanguage(language);
     if (!line.portName.isEmpty())
         z.setPortForThisRun(line.portName);
     setUpApplication(app, z);

@@ -13,7 +13,7 @@ using Command = CliRequest::Command;
 
 constexpr int kHighestAddress = 65000;
 
-const std::array<std::pair<const char *, Command>, 7> kCommands = {{
+const std::array<std::pair<const char *, Command>, 9> kCommands = {{
     {"find", Command::Find},
     {"scan", Command::Scan},
     {"read-all", Command::ReadAll},
@@ -21,6 +21,8 @@ const std::array<std::pair<const char *, Command>, 7> kCommands = {{
     {"diff", Command::Diff},
     {"poll", Command::Poll},
     {"switch", Command::Switch},
+    {"commission", Command::Commission},
+    {"plan", Command::Plan},
 }};
 
 // A usage error: the text for standard error.
@@ -60,12 +62,15 @@ public:
     {
         m_parser.setApplicationDescription(
             QStringLiteral("Поиск, профили и опрос цифровых щитовых индикаторов на линии RS-485."));
-        m_parser.addOptions({m_help, m_version, m_port, m_baud, m_protocol, m_address, m_bauds,
-                             m_protocols, m_addresses, m_timeout, m_output, m_withIdentity,
-                             m_withAddress, m_params, m_interval, m_count, m_failuresAsRows});
+        m_parser.addOptions({m_help,    m_version,        m_port,        m_baud,      m_protocol,
+                             m_address, m_bauds,          m_protocols,   m_addresses, m_timeout,
+                             m_output,  m_withIdentity,   m_withAddress, m_params,    m_interval,
+                             m_count,   m_failuresAsRows, m_report,      m_profile,   m_auto,
+                             m_scan,    m_keepGoing,      m_serialFrom,  m_year});
         m_parser.addPositionalArgument(
             QStringLiteral("command"),
-            QStringLiteral("find | scan | read-all | write-all FILE | diff FILE | poll | switch"));
+            QStringLiteral("find | scan | read-all | write-all FILE | diff FILE | poll | switch | "
+                           "commission PLAN | plan"));
     }
 
     QString help() const { return m_parser.helpText(); }
@@ -90,6 +95,15 @@ public:
                 throw UsageError{QStringLiteral("Не задан файл профиля")};
             request.file = positional.takeFirst();
         }
+        if (request.command == Command::Commission) {
+            if (positional.isEmpty())
+                throw UsageError{QStringLiteral("Не задан файл плана")};
+            request.file = positional.takeFirst();
+            if (m_parser.value(m_report).isEmpty())
+                throw UsageError{QStringLiteral("Не задан файл протокола (--report)")};
+        }
+        if (request.command == Command::Plan && !m_parser.isSet(m_addresses))
+            throw UsageError{QStringLiteral("Не заданы адреса (--addresses)")};
         if (!positional.isEmpty())
             throw UsageError{QStringLiteral("Лишний аргумент: %1").arg(positional.first())};
         refuseForeignOptions(request.command);
@@ -113,17 +127,24 @@ private:
     void refuseForeignOptions(Command command) const
     {
         const std::pair<const QCommandLineOption *, QList<Command>> owners[] = {
-            {&m_bauds, {Command::Scan}},
-            {&m_protocols, {Command::Scan}},
-            {&m_addresses, {Command::Scan}},
-            {&m_timeout, {Command::Scan}},
-            {&m_output, {Command::ReadAll}},
+            {&m_bauds, {Command::Scan, Command::Commission}},
+            {&m_protocols, {Command::Scan, Command::Commission}},
+            {&m_addresses, {Command::Scan, Command::Plan}},
+            {&m_timeout, {Command::Scan, Command::Commission}},
+            {&m_output, {Command::ReadAll, Command::Plan}},
             {&m_withIdentity, {Command::WriteAll, Command::Diff}},
             {&m_withAddress, {Command::WriteAll, Command::Diff}},
             {&m_params, {Command::Poll}},
             {&m_interval, {Command::Poll}},
             {&m_count, {Command::Poll}},
             {&m_failuresAsRows, {Command::Poll}},
+            {&m_report, {Command::Commission}},
+            {&m_profile, {Command::Commission}},
+            {&m_auto, {Command::Commission}},
+            {&m_scan, {Command::Commission}},
+            {&m_keepGoing, {Command::Commission}},
+            {&m_serialFrom, {Command::Plan}},
+            {&m_year, {Command::Plan}},
         };
         for (const auto &[option, commands] : owners) {
             if (m_parser.isSet(*option) && !commands.contains(command))
@@ -156,7 +177,11 @@ private:
         request.withAddress = m_parser.isSet(m_withAddress);
         request.failuresAsRows = m_parser.isSet(m_failuresAsRows);
         request.file = m_parser.isSet(m_output) ? m_parser.value(m_output) : request.file;
-        scanPlan(request.scan);
+        if (request.command == Command::Plan)
+            planTemplate(request);
+        else
+            scanPlan(request.scan);
+        commissionOptions(request);
         if (m_parser.isSet(m_params)) {
             request.params = {};
             for (const QString &param : m_parser.value(m_params).split(u','))
@@ -167,6 +192,43 @@ private:
                 integerIn(m_parser.value(m_interval), 1, 3600000, QStringLiteral("interval"));
         if (m_parser.isSet(m_count))
             request.count = integerIn(m_parser.value(m_count), 1, INT_MAX, QStringLiteral("count"));
+    }
+
+    void commissionOptions(CliRequest &request) const
+    {
+        request.report = m_parser.value(m_report);
+        request.profile = m_parser.value(m_profile);
+        request.automatic = m_parser.isSet(m_auto);
+        request.scanForUnits = m_parser.isSet(m_scan);
+        request.keepGoing = m_parser.isSet(m_keepGoing);
+        if (request.command == Command::Commission && !request.scanForUnits &&
+            (m_parser.isSet(m_bauds) || m_parser.isSet(m_protocols)))
+            throw UsageError{QStringLiteral("Параметры --bauds и --protocols действуют у "
+                                            "commission только вместе с --scan")};
+        if (request.command == Command::Commission && !request.scanForUnits) {
+            request.scan.bauds = {request.line.baud};
+            request.scan.protocols = {request.line.protocol};
+        }
+    }
+
+    // The addresses as the line's protocol allows them; factory numbers counting up from the
+    // first, which leaves room for every address.
+    void planTemplate(CliRequest &request) const
+    {
+        const int highest =
+            request.line.protocol == kProtocolModbus ? kLastModbusSlave : kHighestAddress;
+        const QStringList range = m_parser.value(m_addresses).split(u'-');
+        const QString option = QStringLiteral("addresses");
+        PlanTemplate &plan = request.plan;
+        plan.firstAddress = integerIn(range.first(), 1, highest, option);
+        plan.lastAddress = integerIn(range.last(), plan.firstAddress, highest, option);
+        const int units = plan.lastAddress - plan.firstAddress + 1;
+        if (m_parser.isSet(m_serialFrom))
+            plan.firstSerial = integerIn(m_parser.value(m_serialFrom), 0,
+                                         kHighestSerial - units + 1, QStringLiteral("serial-from"));
+        if (m_parser.isSet(m_year))
+            plan.year =
+                integerIn(m_parser.value(m_year), kFirstYear, kLastYear, QStringLiteral("year"));
     }
 
     void scanPlan(ScanPlan &plan) const
@@ -218,9 +280,10 @@ private:
     QCommandLineOption m_protocols{QStringLiteral("protocols"),
                                    QStringLiteral("scan: протоколы через запятую (ks,mb)."),
                                    QStringLiteral("LIST")};
-    QCommandLineOption m_addresses{QStringLiteral("addresses"),
-                                   QStringLiteral("scan: адреса перебора, A-B (1-247)."),
-                                   QStringLiteral("A-B")};
+    QCommandLineOption m_addresses{
+        QStringLiteral("addresses"),
+        QStringLiteral("scan: адреса перебора, A-B (1-247); plan: адреса приборов, A-B."),
+        QStringLiteral("A-B")};
     QCommandLineOption m_timeout{
         QStringLiteral("timeout"),
         QStringLiteral("scan: запас к времени ответа по линии, мс (по умолчанию 20)."),
@@ -245,6 +308,30 @@ private:
     QCommandLineOption m_failuresAsRows{
         QStringLiteral("failures-as-rows"),
         QStringLiteral("poll: также строка на каждое неудачное чтение (столбец failure).")};
+    QCommandLineOption m_report{QStringLiteral("report"),
+                                QStringLiteral("commission: файл протокола (CSV), дописывается."),
+                                QStringLiteral("FILE")};
+    QCommandLineOption m_profile{
+        QStringLiteral("profile"),
+        QStringLiteral("commission: профиль для строк плана, где он не указан."),
+        QStringLiteral("FILE")};
+    QCommandLineOption m_auto{
+        QStringLiteral("auto"),
+        QStringLiteral("commission: искать прибор каждую секунду, не спрашивая оператора.")};
+    QCommandLineOption m_scan{
+        QStringLiteral("scan"),
+        QStringLiteral("commission: искать прибор на всех скоростях и протоколах (--bauds, "
+                       "--protocols), а не только на скорости и протоколе линии.")};
+    QCommandLineOption m_keepGoing{
+        QStringLiteral("keep-going"),
+        QStringLiteral("commission: после неудачи продолжать со следующей строки.")};
+    QCommandLineOption m_serialFrom{
+        QStringLiteral("serial-from"),
+        QStringLiteral("plan: заводской номер первого прибора, далее по порядку."),
+        QStringLiteral("N")};
+    QCommandLineOption m_year{QStringLiteral("year"),
+                              QStringLiteral("plan: год выпуска для всех приборов."),
+                              QStringLiteral("Y")};
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commissioningplan.h"
 #include "linescanner.h"
 #include "linesession.h"
 
@@ -11,18 +12,42 @@
 // What pultimo-cli was asked to do.
 struct CliRequest
 {
-    enum class Command { Help, Version, Find, Scan, ReadAll, WriteAll, Diff, Poll, Switch };
+    enum class Command {
+        Help,
+        Version,
+        Find,
+        Scan,
+        ReadAll,
+        WriteAll,
+        Diff,
+        Poll,
+        Switch,
+        Commission,
+        Plan
+    };
 
     Command command = Command::Help;
     LineSettings line;
     ScanPlan scan;
-    QString file; // read-all: the output (empty: standard output); write-all, diff: the profile
+    // read-all, plan: the output (empty: standard output); write-all, diff: the profile;
+    // commission: the plan
+    QString file;
     bool withIdentity = false;
     bool withAddress = false;
     std::array<bool, 3> params{true, true, true};
     int intervalMs = 500;
     int count = 0; // 0: until interrupted
     bool failuresAsRows = false;
+    // commission
+    QString report;
+    QString profile; // for the plan's rows that name none
+    bool automatic = false;
+    bool scanForUnits = false; // over `scan`'s speeds and protocols, not the line's own
+    bool keepGoing = false;
+    // plan
+    PlanTemplate plan;
+
+    bool operator==(const CliRequest &) const = default;
 };
 
 struct CliParse

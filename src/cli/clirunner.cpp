@@ -5,6 +5,7 @@
 #include "readingscsv.h"
 
 #include <QCoreApplication>
+#include <QSaveFile>
 
 namespace {
 
@@ -43,6 +44,10 @@ void CliRunner::start()
     // Nothing is sent before the profile is known to be sound.
     if (usesProfile && !loadProfile())
         return;
+    if (m_request.command == CliRequest::Command::Plan) {
+        writePlan();
+        return;
+    }
     try {
         m_session.open();
     } catch (const PortError &error) {
@@ -69,6 +74,10 @@ void CliRunner::start()
     case CliRequest::Command::Diff:
         compareOrWrite(m_request.command == CliRequest::Command::WriteAll);
         break;
+    case CliRequest::Command::Commission:
+        commission();
+        break;
+    case CliRequest::Command::Plan:
     case CliRequest::Command::Help:
     case CliRequest::Command::Version:
         finish(ExitCode::kDone);
@@ -83,6 +92,8 @@ void CliRunner::interrupt(int signalNumber)
     } else if (m_profiles && m_request.command == CliRequest::Command::WriteAll) {
         m_interrupted = true;
         m_profiles->stop(); // finishProfileCompare reports what was not written
+    } else if (m_commission && m_commission->stop(ExitCode::kSignalBase + signalNumber)) {
+        // Ends once the summary is written.
     } else {
         finish(ExitCode::kSignalBase + signalNumber);
     }
@@ -90,7 +101,7 @@ void CliRunner::interrupt(int signalNumber)
 
 bool CliRunner::loadProfile()
 {
-    const ProfileParse parse = readIniFile(m_request.file);
+    const ProfileParse parse = readProfileFile(m_request.file);
     if (!parse.profile) {
         fail(parse.error, ExitCode::kUsage);
         return false;
@@ -211,7 +222,7 @@ void CliRunner::finishReadAll()
     if (m_request.file.isEmpty()) {
         if (!print(QString::fromUtf8(profileToJson(m_profiles->device()))))
             return;
-    } else if (const auto error = writeIniFile(m_request.file, m_profiles->device())) {
+    } else if (const auto error = writeProfileFile(m_request.file, m_profiles->device())) {
         fail(*error, ExitCode::kOutputFailed);
         return;
     }
@@ -255,6 +266,40 @@ void CliRunner::finishProfileCompare()
     const bool differs =
         std::any_of(rows.begin(), rows.end(), [](const ProfileRow &row) { return row.differs(); });
     finish(differs ? ExitCode::kDifferences : ExitCode::kDone);
+}
+
+void CliRunner::commission()
+{
+    m_commission = std::make_unique<CliCommission>(m_session);
+    connect(m_commission.get(), &CliCommission::unitDone, this,
+            [this](const QString &line) { print(line + u'\n'); });
+    connect(m_commission.get(), &CliCommission::ended, this,
+            [this](int code, const QString &error) {
+                if (error.isEmpty())
+                    finish(code);
+                else if (code == ExitCode::kNoAnswer)
+                    failOnLine(error, code);
+                else
+                    fail(error, code);
+            });
+    m_commission->start(m_request);
+}
+
+void CliRunner::writePlan()
+{
+    const QString csv = planCsv(m_request.plan);
+    if (m_request.file.isEmpty()) {
+        if (print(csv))
+            finish(ExitCode::kDone);
+        return;
+    }
+    QSaveFile file(m_request.file);
+    if (!file.open(QIODevice::WriteOnly) || file.write(csv.toUtf8()) < 0 || !file.commit()) {
+        fail(QStringLiteral("%1: %2").arg(m_request.file, file.errorString()),
+             ExitCode::kOutputFailed);
+        return;
+    }
+    finish(ExitCode::kDone);
 }
 
 bool CliRunner::print(const QString &text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cliarguments.h"
+#include "clicommission.h"
 #include "clipoll.h"
 #include "linescanner.h"
 #include "linesession.h"
@@ -36,8 +37,8 @@ public:
 
     // Opens the port and starts the command; the event loop then carries it to its end.
     void start();
-    // SIGINT or SIGTERM: poll ends as done, write-all reports what it did not write; any other
-    // command ends at once.
+    // SIGINT or SIGTERM: poll ends as done, write-all reports what it did not write, commission
+    // records what it has done; any other command ends at once.
     void interrupt(int signalNumber);
 
 private:
@@ -48,6 +49,9 @@ private:
     void scan();
     void readAll();
     void compareOrWrite(bool writing);
+    void commission();
+    // Needs no line.
+    void writePlan();
 
     void runOne(RequestSequence::Step step);
     void finishProfileCompare();
@@ -69,6 +73,7 @@ private:
     std::unique_ptr<ProfileExchange> m_profiles;
     std::unique_ptr<LineScanner> m_scanner;
     std::unique_ptr<CliPoll> m_poll;
+    std::unique_ptr<CliCommission> m_commission;
     int m_found = 0;
     bool m_interrupted = false;
     bool m_finished = false;

@@ -66,8 +66,17 @@ QString saveError(const QFileDevice &device, const QString &path)
                                                saveFailureReason(device, QFileInfo(path)));
 }
 
-// The update settings are never written: a file without them follows the build's values, so
-// that a later build with a new host or key reaches existing installations.
+// What the settings dialog chooses.
+void writeLineValues(const AppConfig &config, IniFile &file)
+{
+    file.setValue(kPort, "Port", config.portName);
+    file.setInt(kPort, "Baud", config.baudIndex);
+    file.setInt(kPort, "prot", config.protocolMode);
+}
+
+// In the order a new file lists them. The update settings are never written: a file without them
+// follows the build's values, so that a later build with a new host or key reaches existing
+// installations.
 void writeValues(const AppConfig &config, IniFile &file)
 {
     file.setInt(kForm, "left", config.left);
@@ -78,6 +87,41 @@ void writeValues(const AppConfig &config, IniFile &file)
     file.setInt(kPort, "prot", config.protocolMode);
     file.setBool(kPort, "SP", config.spFlag);
     file.setBool(kUpdate, "Update", config.checkUpdatesAtStart);
+}
+
+using ValueWriter = void (*)(const AppConfig &, IniFile &);
+
+// Replaces the file as a whole or not at all, with what `write` puts into the text on disk.
+std::optional<QString> saveWith(ValueWriter write, const AppConfig &config, const QString &path)
+{
+    // The operator was told at the start; such a file is never written over.
+    if (isForeign(path))
+        return std::nullopt;
+    QByteArray existing;
+    QFile source(path);
+    const bool exists = source.exists();
+    if (exists) {
+        // Rewriting a file that could not be read would lose what else it holds.
+        if (!source.open(QIODevice::ReadOnly))
+            return saveError(source, path);
+        existing = source.read(kMaxConfigBytes);
+        if (source.error() != QFileDevice::NoError)
+            return saveError(source, path);
+    }
+    IniFile file(existing);
+    write(config, file);
+    const QByteArray text = file.bytes();
+    if (exists && text == existing)
+        return std::nullopt;
+    QSaveFile target(path);
+    // A writable file in a folder the user cannot write is saved in place.
+    target.setDirectWriteFallback(true);
+    // The explicit flush matters: commit() does not notice a failed flush of the buffered text
+    // and would rename a truncated file over the good one (QTBUG-75077).
+    if (!target.open(QIODevice::WriteOnly) || target.write(text) != text.size() ||
+        !target.flush() || !target.commit())
+        return saveError(target, path);
+    return std::nullopt;
 }
 
 } // namespace
@@ -161,30 +205,10 @@ AppConfig loadConfig(const QString &path, const QString &defaultPort)
 
 std::optional<QString> saveConfig(const AppConfig &config, const QString &path)
 {
-    // The operator was told at the start; such a file is never written over.
-    if (isForeign(path))
-        return std::nullopt;
-    QByteArray existing;
-    QFile source(path);
-    const bool exists = source.exists();
-    if (exists) {
-        // Rewriting a file that could not be read would lose what else it holds.
-        if (!source.open(QIODevice::ReadOnly))
-            return saveError(source, path);
-        existing = source.read(kMaxConfigBytes);
-        if (source.error() != QFileDevice::NoError)
-            return saveError(source, path);
-    }
-    const QByteArray text = configText(config, existing);
-    if (exists && text == existing)
-        return std::nullopt;
-    QSaveFile target(path);
-    // A writable file in a folder the user cannot write is saved in place.
-    target.setDirectWriteFallback(true);
-    // The explicit flush matters: commit() does not notice a failed flush of the buffered text
-    // and would rename a truncated file over the good one (QTBUG-75077).
-    if (!target.open(QIODevice::WriteOnly) || target.write(text) != text.size() ||
-        !target.flush() || !target.commit())
-        return saveError(target, path);
-    return std::nullopt;
+    return saveWith(writeValues, config, path);
+}
+
+std::optional<QString> saveLineConfig(const AppConfig &config, const QString &path)
+{
+    return saveWith(writeLineValues, config, path);
 }

@@ -59,3 +59,7 @@ AppConfig loadConfig(const QString &path, const QString &defaultPort = AppConfig
 // cannot be written is written in place. Returns the text to show the operator when the save
 // failed.
 [[nodiscard]] std::optional<QString> saveConfig(const AppConfig &config, const QString &path);
+
+// The same for the line alone (port, speed, protocol): the rest of the file stays as it is on
+// disk, so a choice survives a crash while the window's place waits for the close.
+[[nodiscard]] std::optional<QString> saveLineConfig(const AppConfig &config, const QString &path);

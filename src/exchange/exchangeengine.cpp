@@ -185,6 +185,8 @@ void ExchangeEngine::runStep(const Th1::Step &step)
     m_trace.append(record);
     guarded([&] { (m_steps.*step.run)(); });
     emit transactionHandled(record);
+    if (m_steps.takeDiscoveryFailure())
+        emit discoveryFoundNothing();
 }
 
 TraceRecord ExchangeEngine::observe(const Th1::Step &step) const

@@ -99,6 +99,8 @@ signals:
     // A transaction has been handled: its record is in the trace and the views show its reply.
     // Whoever sends the next request of a sequence waits for this.
     void transactionHandled(const TraceRecord &record);
+    // A discovery found no device (silence, a garbled or refused reply); its box has been closed.
+    void discoveryFoundNothing();
 
 private:
     void ComPortRxChar();

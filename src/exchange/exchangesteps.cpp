@@ -60,7 +60,7 @@ void ExchangeSteps::MBer()
     switch (m_data.exchangeState) {
     case ExchangeState::DiscoverModbus:
         // A refusal of the discovery ends it as silence does: the program's protocol stays.
-        abandonDiscovery();
+        failDiscovery();
         if (text.isEmpty())
             text = ExchangeTexts::noReply();
         break;
@@ -112,7 +112,7 @@ void ExchangeSteps::badReply()
     case ExchangeState::DiscoverNative:
     case ExchangeState::DiscoverModbus:
         // A bad discovery reply ends the discovery as a missing one does.
-        abandonDiscovery();
+        failDiscovery();
         break;
     case ExchangeState::NumberThenYear:
         // The number may not have been written: never write the year after some later reply.
@@ -162,7 +162,7 @@ void ExchangeSteps::countAndRepeat(int &counter, const QString &text)
 void ExchangeSteps::thrErrBox()
 {
     if (m_data.exchangeState == ExchangeState::DiscoverModbus)
-        abandonDiscovery();
+        failDiscovery();
     // A factory-number write whose first step went unanswered must not write the year later.
     if (m_data.exchangeState == ExchangeState::NumberThenYear)
         m_data.exchangeState = ExchangeState::Idle;
@@ -179,6 +179,12 @@ void ExchangeSteps::abandonDiscovery()
 {
     m_data.ProtocolMode = m_data.SavedProtocol;
     m_data.exchangeState = ExchangeState::Idle;
+}
+
+void ExchangeSteps::failDiscovery()
+{
+    abandonDiscovery();
+    m_discoveryFailed = true;
 }
 
 void ExchangeSteps::StartDiscovery()

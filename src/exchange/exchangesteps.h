@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 class ReadingsView;
 class ReplyHandler;
@@ -45,6 +46,8 @@ public:
     void StartDiscovery();
     // Ends a discovery that found nothing: the protocol in force before it comes back.
     void abandonDiscovery();
+    // Whether a discovery has ended without a device since the last call.
+    bool takeDiscoveryFailure() { return std::exchange(m_discoveryFailed, false); }
     // Tells the device at the current address to switch to the other protocol. Returns false,
     // sending nothing, when that address cannot be switched in the current protocol.
     bool SwitchDeviceProtocol();
@@ -57,10 +60,13 @@ private:
     void sendToAddress(uint16_t address, TListComand command, const std::vector<uint8_t> &bytes);
     void countAndRepeat(int &counter, const QString &text);
     void showBoth(const QString &text);
+    // The line gave no usable answer to a discovery.
+    void failDiscovery();
 
     ExchangeData &m_data;
     StatusView &m_status;
     ReadingsView &m_readings;
     std::function<void()> m_armRepeatTimer;
     ReplyHandler *m_replyHandler = nullptr;
+    bool m_discoveryFailed = false;
 };

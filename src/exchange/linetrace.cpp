@@ -77,6 +77,21 @@ LineTrace::LineTrace(int capacity, QObject *parent)
 
 void LineTrace::append(const TraceRecord &record)
 {
+    qCDebug(lcLine).noquote() << formatRecord(record);
+    keep(record);
+}
+
+void LineTrace::follow(const LineTrace &source)
+{
+    // The source has printed the frame already.
+    connect(&source, &LineTrace::recorded, this, [this](TraceRecord record) {
+        record.sentUs = nowUs() - record.roundTripUs;
+        keep(record);
+    });
+}
+
+void LineTrace::keep(const TraceRecord &record)
+{
     if (int(m_ring.size()) < m_capacity) {
         m_ring.push_back(record);
     } else {
@@ -84,7 +99,6 @@ void LineTrace::append(const TraceRecord &record)
         m_ring[m_oldest] = record;
         m_oldest = (m_oldest + 1) % m_capacity;
     }
-    qCDebug(lcLine).noquote() << formatRecord(record);
     emit recorded(record);
 }
 

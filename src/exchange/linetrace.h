@@ -59,6 +59,9 @@ public:
     qint64 nowUs() const { return m_clock.nsecsElapsed() / 1000; }
 
     void append(const TraceRecord &record);
+    // Takes in every transaction `source` records from now on, on this trace's clock: another
+    // exchange lent the same line (a scan, a profile) shows where this line's transactions do.
+    void follow(const LineTrace &source);
     int size() const { return int(m_ring.size()); }
     int capacity() const { return m_capacity; }
     const TraceRecord &at(int index) const;
@@ -67,6 +70,8 @@ signals:
     void recorded(const TraceRecord &record);
 
 private:
+    void keep(const TraceRecord &record);
+
     std::vector<TraceRecord> m_ring;
     int m_oldest = 0;
     int m_capacity;

@@ -25,6 +25,8 @@ void LineLender::lend(const std::function<void(LineSession &)> &use)
         // After the session has let go of the port, whatever became of it.
         const auto reopen = qScopeGuard([this] { reopenPort(); });
         LineSession session(settings);
+        // The line monitor watches the window's trace; the lent line's work belongs there too.
+        m_engine.trace().follow(session.engine().trace());
         session.open();
         use(session);
     });

@@ -1,5 +1,7 @@
 #include "linemonitor.h"
 
+#include "filefolder.h"
+#include "formscale.h"
 #include "linetracemodel.h"
 #include "monitortexts.h"
 #include "readingscsv.h"
@@ -30,8 +32,8 @@ constexpr int kBytesColumn = 250;
 
 QString chooseSaveFile(QWidget *parent)
 {
-    return QFileDialog::getSaveFileName(parent, MonitorTexts::exportCaption(), QString(),
-                                        MonitorTexts::exportFilters());
+    return FileFolder::remember(QFileDialog::getSaveFileName(
+        parent, MonitorTexts::exportCaption(), FileFolder::start(), MonitorTexts::exportFilters()));
 }
 
 } // namespace
@@ -48,8 +50,9 @@ LineMonitor::LineMonitor(LineTrace &trace, QWidget *parent)
 {
     setObjectName(QStringLiteral("LineMonitor"));
     setWindowTitle(MonitorTexts::monitorTitle());
-    resize(kInitialSize);
+    FormScale::resizeWithinScreen(*this, kInitialSize);
     m_counters->setObjectName(QStringLiteral("counters"));
+    m_counters->setWordWrap(true);
     m_pause->setObjectName(QStringLiteral("pause"));
     m_filter->setObjectName(QStringLiteral("filter"));
     m_filter->addItems(MonitorTexts::filters());
@@ -75,16 +78,20 @@ LineMonitor::LineMonitor(LineTrace &trace, QWidget *parent)
     auto *saveButton = new QPushButton(MonitorTexts::exportButton());
     saveButton->setObjectName(QStringLiteral("save"));
 
-    auto *controls = new QHBoxLayout;
-    controls->addWidget(m_pause);
-    controls->addWidget(clear);
-    controls->addWidget(m_filter);
-    controls->addWidget(copyButton);
-    controls->addWidget(saveButton);
-    controls->addStretch();
+    // Two rows, so that a large font on a small screen still leaves the window within it.
+    auto *view = new QHBoxLayout;
+    view->addWidget(m_pause);
+    view->addWidget(m_filter);
+    view->addStretch();
+    auto *records = new QHBoxLayout;
+    records->addWidget(clear);
+    records->addWidget(copyButton);
+    records->addWidget(saveButton);
+    records->addStretch();
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_counters);
-    layout->addLayout(controls);
+    layout->addLayout(view);
+    layout->addLayout(records);
     layout->addWidget(m_table);
 
     connect(m_pause, &QCheckBox::toggled, m_model, &LineTraceModel::setPaused);

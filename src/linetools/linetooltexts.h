@@ -9,9 +9,10 @@ namespace LineToolTexts {
 inline const QString kNativeProtocol = QStringLiteral("Korsalin");
 inline const QString kModbusProtocol = QStringLiteral("ModBus RTU");
 // Line scan.
-inline QString scanAction()
+// In the status line, beside the monitor.
+inline QString scanButton()
 {
-    return QCoreApplication::translate("LineToolTexts", "Поиск приборов на линии...");
+    return QCoreApplication::translate("LineToolTexts", "Поиск приборов");
 }
 inline QString scanCaption()
 {
@@ -156,5 +157,117 @@ inline QString stateUnreadable()
 inline QString stateRefused()
 {
     return QCoreApplication::translate("LineToolTexts", "отказ: %1");
+}
+// Commissioning.
+inline QString commissionAction()
+{
+    return QCoreApplication::translate("LineToolTexts", "Ввод в эксплуатацию…");
+}
+inline QString commissionCaption()
+{
+    return QCoreApplication::translate("LineToolTexts", "Ввод в эксплуатацию");
+}
+inline QString commissionPlan()
+{
+    return QCoreApplication::translate("LineToolTexts", "План...");
+}
+inline QString commissionReport()
+{
+    return QCoreApplication::translate("LineToolTexts", "Протокол...");
+}
+inline QString commissionProfile()
+{
+    return QCoreApplication::translate("LineToolTexts", "Профиль...");
+}
+inline QString commissionPlanFilter()
+{
+    return QCoreApplication::translate("LineToolTexts", "Планы (*.csv)");
+}
+inline QString commissionReportFilter()
+{
+    return QCoreApplication::translate("LineToolTexts", "Протоколы (*.csv)");
+}
+inline QString commissionScan()
+{
+    return QCoreApplication::translate("LineToolTexts",
+                                       "Искать прибор на всех скоростях и протоколах");
+}
+inline QString commissionStart()
+{
+    return QCoreApplication::translate("LineToolTexts", "Начать");
+}
+inline QString commissionRetry()
+{
+    return QCoreApplication::translate("LineToolTexts", "Повторить");
+}
+inline QString commissionSkip()
+{
+    return QCoreApplication::translate("LineToolTexts", "Пропустить");
+}
+inline QString commissionRow()
+{
+    return QCoreApplication::translate("LineToolTexts", "Строка");
+}
+inline QString commissionProfileColumn()
+{
+    return QCoreApplication::translate("LineToolTexts", "Профиль");
+}
+inline QString commissionNoReport()
+{
+    return QCoreApplication::translate("LineToolTexts", "Не задан файл протокола");
+}
+// %1 the row, %2 the address it is to get.
+inline QString commissionWaiting()
+{
+    return QCoreApplication::translate("LineToolTexts", "Строка %1: подключите прибор (адрес %2)");
+}
+inline QString commissionWritingProfile()
+{
+    return QCoreApplication::translate("LineToolTexts", "Строка %1: запись профиля");
+}
+inline QString commissionWritingIdentity()
+{
+    return QCoreApplication::translate("LineToolTexts", "Строка %1: запись заводского номера");
+}
+inline QString commissionWritingAddress()
+{
+    return QCoreApplication::translate("LineToolTexts", "Строка %1: запись адреса %2");
+}
+inline QString commissionVerifying()
+{
+    return QCoreApplication::translate("LineToolTexts", "Строка %1: проверка по адресу %2");
+}
+// %1 the factory number.
+inline QString commissionAlreadyDone()
+{
+    return QCoreApplication::translate("LineToolTexts",
+                                       "Прибор %1 уже введён в эксплуатацию: подключите следующий");
+}
+// %1 the row, %2 what went wrong.
+inline QString commissionFailed()
+{
+    return QCoreApplication::translate("LineToolTexts", "Строка %1: %2. Повторить или пропустить?");
+}
+inline QString resultDiffers()
+{
+    return QCoreApplication::translate("LineToolTexts", "настройки не совпали");
+}
+inline QString resultNoAnswer()
+{
+    return QCoreApplication::translate("LineToolTexts", "прибор не отвечает");
+}
+inline QString resultRefused()
+{
+    return QCoreApplication::translate("LineToolTexts", "прибор отказал");
+}
+// %1 units ok, %2 units in the plan.
+inline QString commissionDone()
+{
+    return QCoreApplication::translate("LineToolTexts", "Готово. Введено приборов: %1 из %2");
+}
+// %1 the folder, as a link.
+inline QString commissionReportFolder()
+{
+    return QCoreApplication::translate("LineToolTexts", "Протокол и сводка в папке %1");
 }
 } // namespace LineToolTexts

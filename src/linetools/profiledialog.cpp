@@ -1,6 +1,8 @@
 #include "profiledialog.h"
 
 #include "exchangeview.h"
+#include "filefolder.h"
+#include "formscale.h"
 #include "linelender.h"
 #include "linetooltexts.h"
 #include "profilestorage.h"
@@ -19,6 +21,8 @@ namespace {
 
 enum Column { kSetting, kProfile, kDevice, kState };
 
+constexpr QSize kDesignSize(600, 560);
+
 // The operator's name of a setting of the profile file.
 QString settingTitle(const QString &key)
 {
@@ -27,8 +31,9 @@ QString settingTitle(const QString &key)
         {QStringLiteral("identity.year"), LineToolTexts::scanYear()},
         {QStringLiteral("address"), ProfileDialog::tr("Сетевой адрес")},
         {QStringLiteral("brightness"), ProfileDialog::tr("Яркость")},
-        {QStringLiteral("setpoint1"), ProfileDialog::tr("Уставка 1, %")},
-        {QStringLiteral("setpoint2"), ProfileDialog::tr("Уставка 2, %")},
+        // The parameters page's names: its "max" field is the first setpoint, "min" the second.
+        {QStringLiteral("setpoint1"), ProfileDialog::tr("Уставка max, %")},
+        {QStringLiteral("setpoint2"), ProfileDialog::tr("Уставка min, %")},
         {QStringLiteral("info"), ProfileDialog::tr("Информация")},
         {QStringLiteral("speeds.interface1"), ProfileDialog::tr("Скорость интерфейса 1")},
         {QStringLiteral("speeds.interface2"), ProfileDialog::tr("Скорость интерфейса 2")},
@@ -100,7 +105,7 @@ ProfileDialog::ProfileDialog(LineSession &session, QWidget *parent)
     layout->addWidget(m_table);
     layout->addWidget(m_state);
     layout->addLayout(buttons);
-    resize(600, 560);
+    FormScale::resizeWithinScreen(*this, kDesignSize);
 
     connect(&m_exchange, &ProfileExchange::finished, this, [this] { m_onFinished(); });
     connect(m_identity, &QCheckBox::toggled, this, &ProfileDialog::compare);
@@ -111,8 +116,8 @@ ProfileDialog::ProfileDialog(LineSession &session, QWidget *parent)
 
 void ProfileDialog::saveDevice(LineLender &lender, QWidget *parent)
 {
-    const QString file = QFileDialog::getSaveFileName(parent, LineToolTexts::saveProfile(),
-                                                      QString(), LineToolTexts::profileFilter());
+    const QString file = FileFolder::remember(QFileDialog::getSaveFileName(
+        parent, LineToolTexts::saveProfile(), FileFolder::start(), LineToolTexts::profileFilter()));
     if (file.isEmpty())
         return;
     lender.lend([&](LineSession &session) {
@@ -124,12 +129,12 @@ void ProfileDialog::saveDevice(LineLender &lender, QWidget *parent)
 
 void ProfileDialog::loadIntoDevice(LineLender &lender, QWidget *parent)
 {
-    const QString name = QFileDialog::getOpenFileName(parent, LineToolTexts::loadProfile(),
-                                                      QString(), LineToolTexts::profileFilter());
+    const QString name = FileFolder::remember(QFileDialog::getOpenFileName(
+        parent, LineToolTexts::loadProfile(), FileFolder::start(), LineToolTexts::profileFilter()));
     if (name.isEmpty())
         return;
     // Nothing goes to the device before the whole profile is known to be sound.
-    const ProfileParse parse = readIniFile(name);
+    const ProfileParse parse = readProfileFile(name);
     if (!parse.profile) {
         lender.status().ShowError(parse.error);
         return;
@@ -209,7 +214,7 @@ void ProfileDialog::endSave(const QString &file)
         end(m_exchange.error());
         return;
     }
-    if (const auto error = writeIniFile(file, device)) {
+    if (const auto error = writeProfileFile(file, device)) {
         end(*error);
         return;
     }

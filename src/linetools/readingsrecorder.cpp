@@ -1,30 +1,37 @@
 #include "readingsrecorder.h"
 
+#include "filefolder.h"
+#include "formscale.h"
 #include "monitortexts.h"
 #include "trendview.h"
 
 #include <QAbstractButton>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
 
+constexpr QSize kTrendDesignSize(720, 480);
+
 QString chooseLogFile(QWidget *parent)
 {
     // The question about an existing file is ours, asked once the name is known.
-    return QFileDialog::getSaveFileName(parent, MonitorTexts::logCaption(), QString(),
-                                        MonitorTexts::kLogFilter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    return FileFolder::remember(QFileDialog::getSaveFileName(
+        parent, MonitorTexts::logCaption(), FileFolder::start(), MonitorTexts::kLogFilter, nullptr,
+        QFileDialog::DontConfirmOverwrite));
 }
 
 } // namespace
 
 ReadingsRecorder::ReadingsRecorder(QAbstractButton &logButton, QAbstractButton &trendButton,
-                                   QWidget &page)
+                                   QLabel &logFile, QWidget &page)
     : QObject(&page)
     , m_logButton(logButton)
+    , m_logFile(logFile)
     , m_page(page)
     , m_chooseFile(chooseLogFile)
 {
@@ -38,11 +45,16 @@ ReadingsRecorder::ReadingsRecorder(QAbstractButton &logButton, QAbstractButton &
 
 ReadingsRecorder::~ReadingsRecorder() = default;
 
-void ReadingsRecorder::take(int param, double value, const QString &unit)
+void ReadingsRecorder::take(int param, double value, const ReadingsHistory::Description &shown)
 {
+    // A failed reading blanks the page's unit labels until the cycle reads the descriptions
+    // again; the readings between are still in the unit they had.
+    const ReadingsHistory::Description described = {
+        shown.unit.isEmpty() ? m_history.description(param).unit : shown.unit, shown.decimals};
     // The clock is asked only for a row that is written.
     if (m_log.isOpen())
-        m_log.write(ReadingsLog::now(), param, value, unit);
+        m_log.write(ReadingsLog::now(), param, value, described.unit);
+    m_history.describe(param, described);
     m_history.add(param, QDateTime::currentMSecsSinceEpoch(), value);
     if (m_trend)
         m_trend->readingAdded();
@@ -53,13 +65,25 @@ void ReadingsRecorder::switchLog(bool on)
     if (!on) {
         m_log.close();
         m_logButton.setToolTip(MonitorTexts::logHint());
+        showLogFile({});
         return;
     }
     const QString path = m_chooseFile(&m_page);
     const bool opened = !path.isEmpty() && openLog(path);
     m_logButton.setChecked(opened);
-    if (opened)
+    if (opened) {
         m_logButton.setToolTip(MonitorTexts::logWriting().arg(path));
+        showLogFile(path);
+    }
+}
+
+void ReadingsRecorder::showLogFile(const QString &path)
+{
+    // The name alone fits under the buttons; the whole path is in the tooltip.
+    const bool writing = !path.isEmpty();
+    m_logFile.setText(writing ? MonitorTexts::logWriting().arg(QFileInfo(path).fileName())
+                              : QString());
+    m_logFile.setToolTip(writing ? MonitorTexts::logWriting().arg(path) : QString());
 }
 
 bool ReadingsRecorder::openLog(const QString &path)
@@ -81,16 +105,22 @@ bool ReadingsRecorder::openLog(const QString &path)
 
 void ReadingsRecorder::showTrend()
 {
-    if (!m_trendWindow) {
-        m_trendWindow = std::make_unique<QWidget>(nullptr, Qt::Window);
-        m_trendWindow->setObjectName(QStringLiteral("TrendWindow"));
-        m_trendWindow->setWindowTitle(MonitorTexts::trendTitle());
-        m_trend = new TrendView(m_history);
-        auto *layout = new QVBoxLayout(m_trendWindow.get());
-        layout->addWidget(m_trend);
-        m_trendWindow->resize(720, 480);
-    }
+    if (!m_trendWindow)
+        createTrendWindow();
     m_trendWindow->show();
     m_trendWindow->raise();
     m_trendWindow->activateWindow();
+}
+
+void ReadingsRecorder::createTrendWindow()
+{
+    m_trendWindow = std::make_unique<QWidget>(nullptr, Qt::Window);
+    m_trendWindow->setObjectName(QStringLiteral("TrendWindow"));
+    m_trendWindow->setWindowTitle(MonitorTexts::trendTitle());
+    m_trend = new TrendView(m_history);
+    auto *layout = new QVBoxLayout(m_trendWindow.get());
+    layout->addWidget(m_trend);
+    FormScale::resizeWithinScreen(*m_trendWindow, kTrendDesignSize);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), m_trendWindow.get()), &QShortcut::activated,
+            m_trendWindow.get(), &QWidget::close);
 }

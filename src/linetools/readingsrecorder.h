@@ -9,6 +9,7 @@
 #include <memory>
 
 class QAbstractButton;
+class QLabel;
 class QWidget;
 class TrendView;
 
@@ -22,10 +23,13 @@ public:
     // Asks for the log file; an empty answer writes nothing. Tests put their own in place.
     using FileChooser = std::function<QString(QWidget *parent)>;
 
-    ReadingsRecorder(QAbstractButton &logButton, QAbstractButton &trendButton, QWidget &page);
+    // `logFile` names the file while the log writes it.
+    ReadingsRecorder(QAbstractButton &logButton, QAbstractButton &trendButton, QLabel &logFile,
+                     QWidget &page);
     ~ReadingsRecorder() override;
 
-    void take(int param, double value, const QString &unit);
+    // A reading as the page shows it: its unit and how many decimals the device gives it.
+    void take(int param, double value, const ReadingsHistory::Description &shown);
 
     void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
     const ReadingsLog &log() const { return m_log; }
@@ -35,8 +39,11 @@ private:
     void switchLog(bool on);
     bool openLog(const QString &path);
     void showTrend();
+    void createTrendWindow();
+    void showLogFile(const QString &path);
 
     QAbstractButton &m_logButton;
+    QLabel &m_logFile;
     QWidget &m_page;
     ReadingsLog m_log;
     ReadingsHistory m_history;

@@ -1,17 +1,27 @@
 #include "scandialog.h"
 
+#include "formscale.h"
 #include "frames.h"
 #include "linespeeds.h"
 #include "linetooltexts.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+
+constexpr int kDesignWidth = 460;
+constexpr int kDesignHeight = 300;
+constexpr int kProtocolColumn = 1;
 
 QString optionalText(const std::optional<int> &value)
 {
@@ -49,7 +59,8 @@ ScanDialog::ScanDialog(LineSession &session, const ScanPlan &plan, QWidget *pare
     layout->addWidget(m_progress);
     layout->addWidget(m_state);
     layout->addLayout(buttons);
-    resize(460, 300);
+    const int width = std::max(FormScale::scaled(kDesignWidth), wholeColumnsWidth());
+    resize(FormScale::fittedToScreen(*this, {width, FormScale::scaled(kDesignHeight)}));
 
     connect(&m_scanner, &LineScanner::found, this, &ScanDialog::addDevice);
     connect(&m_scanner, &LineScanner::progress, this, [this](int done, int total) {
@@ -68,6 +79,24 @@ ScanDialog::ScanDialog(LineSession &session, const ScanPlan &plan, QWidget *pare
     m_progress->setValue(0);
     setWorking(true);
     m_scanner.start(plan);
+}
+
+int ScanDialog::wholeColumnsWidth() const
+{
+    const QHeaderView *header = m_table->horizontalHeader();
+    int columns = 0;
+    for (int column = 0; column < m_table->columnCount(); ++column)
+        columns += header->sectionSizeHint(column);
+    // A protocol's name may be wider than its heading; the other cells are short numbers under
+    // long headings.
+    const QFontMetrics metrics = m_table->fontMetrics();
+    const int names = std::max(metrics.horizontalAdvance(LineToolTexts::kNativeProtocol),
+                               metrics.horizontalAdvance(LineToolTexts::kModbusProtocol)) +
+                      2 * m_table->style()->pixelMetric(QStyle::PM_HeaderMargin);
+    columns += std::max(0, names - header->sectionSizeHint(kProtocolColumn));
+    const QMargins margins = layout()->contentsMargins();
+    return columns + m_table->frameWidth() * 2 + m_table->verticalScrollBar()->sizeHint().width() +
+           margins.left() + margins.right();
 }
 
 ScanPlan ScanDialog::fullPlan()

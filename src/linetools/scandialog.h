@@ -36,6 +36,8 @@ private:
     void addDevice(const FoundDevice &device);
     void endScan();
     void pick();
+    // The width at which every column shows whole.
+    int wholeColumnsWidth() const;
 
     LineScanner m_scanner;
     QList<FoundDevice> m_devices;

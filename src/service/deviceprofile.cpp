@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -28,9 +27,6 @@ const QString kFormatName = QStringLiteral("pultimo-485 device profile");
 constexpr int kHighestAddress = 65000;
 constexpr int kHighestBrightness = 2;
 constexpr int kSetpointLimit = 127;
-constexpr int kHighestSerial = 9999;
-constexpr int kFirstYear = 2000;
-constexpr int kLastYear = 2099;
 constexpr int kHighestPoint = 3;
 
 QString parameterKey(int index)
@@ -169,8 +165,10 @@ std::optional<ParameterSetting> readParameter(ObjectReader &reader)
     reader.allowOnly({QStringLiteral("scale"), QStringLiteral("unit"), QStringLiteral("point")});
     const QJsonValue scale = reader.json().value(QStringLiteral("scale"));
     const QJsonValue unit = reader.json().value(QStringLiteral("unit"));
-    constexpr double kFloatMax = std::numeric_limits<float>::max();
-    if (!scale.isDouble() || std::abs(scale.toDouble()) > kFloatMax)
+    // Up to half a step above the largest single-precision number a value still rounds to it, and
+    // that is where its shortest text (3.40282347e+38) lies.
+    constexpr double kRoundsToFloat = 0x1.ffffffp+127;
+    if (!scale.isDouble() || !(std::abs(scale.toDouble()) < kRoundsToFloat))
         reader.fail(QStringLiteral("scale"), Texts::tr("ожидается число"));
     const int unitCode = int(unitNames().indexOf(unit.toString())) + 1;
     if (!unit.isString() || unitCode == 0)

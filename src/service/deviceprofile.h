@@ -10,6 +10,11 @@
 #include <array>
 #include <optional>
 
+// The factory number's range, as the device shows it: four digits, the year's two.
+inline constexpr int kHighestSerial = 9999;
+inline constexpr int kFirstYear = 2000;
+inline constexpr int kLastYear = 2099;
+
 // A device's whole configuration as a profile file holds it. Every setting is optional: a file
 // may hold only some, and a device read leaves out what it could not read.
 struct DeviceProfile
@@ -28,6 +33,7 @@ struct DeviceProfile
     std::array<std::optional<int>, 2> speeds;
 
     bool hasIdentity() const { return serial && year; }
+    bool operator==(const DeviceProfile &) const = default;
 };
 
 // The profile file: JSON, UTF-8, with the format's name and version.

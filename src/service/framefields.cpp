@@ -53,6 +53,9 @@ QByteArray nativeReply(const TraceRecord &record)
 QString replyValue(const TraceRecord &record)
 {
     const QByteArray reply = nativeReply(record);
+    // A reply cut short holds no whole value.
+    if (reply.size() < commandRow(record.command).lengthIn)
+        return {};
     switch (record.command) {
     case TListComand::GetVal: {
         const auto *bytes = reinterpret_cast<const uint8_t *>(reply.constData()) + 3;

@@ -27,6 +27,8 @@ struct ScanPlan
     int firstAddress = 1;     // the sweep after a garbled discovery answer
     int lastAddress = 247;
     int marginMs = 20; // added to the reply time-out of the wire
+
+    bool operator==(const ScanPlan &) const = default;
 };
 
 // Finds the devices on a line at every speed and protocol of a plan: the discovery frame first; a

@@ -17,6 +17,8 @@ struct LineSettings
     int baud = 9600;
     uint8_t protocol = kProtocolModbus;
     uint16_t address = 1;
+
+    bool operator==(const LineSettings &) const = default;
 };
 
 // One serial line with an exchange of its own, reporting to recording views: what a front end

@@ -52,7 +52,7 @@ QString fileFailure(const QFileDevice &file)
 
 } // namespace
 
-ProfileParse readIniFile(const QString &path)
+ProfileParse readProfileFile(const QString &path)
 {
     if (const QString why = unreadableKind(path); !why.isEmpty())
         return {std::nullopt, withName(path, why)};
@@ -71,7 +71,7 @@ ProfileParse readIniFile(const QString &path)
     return parse;
 }
 
-std::optional<QString> writeIniFile(const QString &path, const DeviceProfile &profile)
+std::optional<QString> writeProfileFile(const QString &path, const DeviceProfile &profile)
 {
     const QByteArray json = profileToJson(profile);
     QSaveFile file(path);

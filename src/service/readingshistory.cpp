@@ -11,6 +11,12 @@ void ReadingsHistory::add(int param, qint64 timeMs, double value)
     dropOlderThan(m_latestMs - m_spanMs);
 }
 
+void ReadingsHistory::describe(int param, const Description &description)
+{
+    if (param >= 1 && param <= kParameters)
+        m_descriptions[param - 1] = description;
+}
+
 void ReadingsHistory::clear()
 {
     for (Samples &samples : m_samples)

@@ -1,5 +1,6 @@
 #include "updateform.h"
 
+#include "formscale.h"
 #include "ui_updateform.h"
 #include "updateshared.h"
 #include "updatetexts.h"
@@ -14,6 +15,7 @@ TForm1::TForm1(UpdateShared &shared, QWidget *parent)
     , m_shared(shared)
 {
     m_ui->setupUi(this);
+    FormScale::scaleForm(*this);
     connect(m_ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(m_ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(m_ui->CheckBox1, &QCheckBox::toggled, this, &TForm1::CheckBox1Click);

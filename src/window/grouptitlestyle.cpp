@@ -1,5 +1,6 @@
 #include "grouptitlestyle.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStyleOptionGroupBox>
@@ -36,11 +37,15 @@ QFont GroupTitleStyle::titleFont(const QFont &font, const QString &title, int bo
     const int wanted = QFontMetrics(font).horizontalAdvance(title);
     if (title.isEmpty() || wanted <= room || room <= 0)
         return fitted;
-    const double scale = std::max(kSmallestTitleScale, double(room) / wanted);
-    if (font.pointSizeF() > 0)
-        fitted.setPointSizeF(font.pointSizeF() * scale);
-    else
-        fitted.setPixelSize(std::max(1, int(font.pixelSize() * scale)));
+    // In whole pixels, a step at a time: a size hinting rounds back to the same glyphs is no
+    // smaller.
+    const int pixels = QFontInfo(font).pixelSize();
+    const int smallest = std::max(1, int(pixels * kSmallestTitleScale));
+    for (int size = pixels - 1; size >= smallest; --size) {
+        fitted.setPixelSize(size);
+        if (QFontMetrics(fitted).horizontalAdvance(title) <= room)
+            break;
+    }
     return fitted;
 }
 

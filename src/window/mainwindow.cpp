@@ -2,11 +2,14 @@
 
 #include "ui_mainwindow.h"
 
+#include "commissioningdialog.h"
 #include "exchangeengine.h"
 #include "exchangetexts.h"
+#include "formscale.h"
 #include "linelender.h"
 #include "linemonitor.h"
 #include "linetooltexts.h"
+#include "manualwindow.h"
 #include "monitortexts.h"
 #include "numberinput.h"
 #include "parameterspage.h"
@@ -22,7 +25,6 @@
 #include "windowplacement.h"
 #include "windowtexts.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -77,6 +79,7 @@ Tz::Tz(const QString &configPath, const AppConfig &config, QWidget *parent)
     , m_statusPanel(new QLabel)
 {
     m_ui->setupUi(this);
+    FormScale::scaleForm(*this);
     move(fittedWindowPosition({m_config.left, m_config.top}, size()));
     m_data.ProtocolMode = m_config.protocolMode;
     m_port->setObjectName(QStringLiteral("ComPort"));
@@ -88,14 +91,13 @@ Tz::Tz(const QString &configPath, const AppConfig &config, QWidget *parent)
     m_ui->PageControl1->setFocusPolicy(Qt::NoFocus);
     m_ui->PageControl1->setCurrentWidget(m_parameters);
     m_statusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    // A long status is cut rather than pushing the buttons beside it out of the window.
+    m_statusPanel->setMinimumWidth(1);
     m_ui->StatusBar1->addWidget(m_statusPanel, 1);
     m_ui->StatusBar1->setSizeGripEnabled(false);
-    auto *monitorButton = new QToolButton;
-    monitorButton->setObjectName(QStringLiteral("monitorButton"));
-    monitorButton->setText(MonitorTexts::monitorButton());
-    monitorButton->setAutoRaise(true);
-    m_ui->StatusBar1->addPermanentWidget(monitorButton);
-    connect(monitorButton, &QToolButton::clicked, this, &Tz::showLineMonitor);
+    addStatusButton("scanButton", LineToolTexts::scanButton(), &Tz::scanLine);
+    addStatusButton("commissionButton", LineToolTexts::commissionAction(), &Tz::commissionLine);
+    addStatusButton("monitorButton", MonitorTexts::monitorButton(), &Tz::showLineMonitor);
 
     m_statusTimer.setObjectName(QStringLiteral("StatusTimer"));
     m_statusTimer.setInterval(kStatusLifeMs);
@@ -132,12 +134,9 @@ void Tz::wire()
     connect(m_ui->ToolButton3, &QToolButton::clicked, this, &Tz::ToolButton3Click);
     connect(m_ui->EditAdr, &QLineEdit::editingFinished, this, &Tz::EditAdrExit);
     connect(m_ui->BitBtn21, &QToolButton::clicked, this, &Tz::BitBtn21Click);
-    // The line scan sits behind the search button, whose group has no room for another.
-    auto *scan = new QAction(LineToolTexts::scanAction(), m_ui->BitBtn21);
-    scan->setObjectName(QStringLiteral("ScanAction"));
-    m_ui->BitBtn21->addAction(scan);
-    m_ui->BitBtn21->setContextMenuPolicy(Qt::ActionsContextMenu);
-    connect(scan, &QAction::triggered, this, &Tz::scanLine);
+    connect(m_ui->ToolButton4, &QToolButton::clicked, this, &Tz::showManual);
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
+            &Tz::showManual);
     connect(m_ui->BitBtn22, &QToolButton::clicked, this, &Tz::BitBtn22Click);
     connect(m_ui->BitBtn23, &QPushButton::clicked, this, &Tz::BitBtn23Click);
     connect(m_ui->BitBtn24, &QToolButton::clicked, this, &Tz::BitBtn24Click);
@@ -174,6 +173,9 @@ void Tz::FormActivate()
         m_data, m_engine->steps(), ExchangeViews{*this, *m_readings, *m_parameters, *this});
     m_engine->setReplyHandler(m_interpreter.get());
     connect(m_portWatcher, &PortWatcher::portBack, m_engine.get(), &ExchangeEngine::portReopened);
+    // Asked once the step that ended the discovery is over: the scan borrows the line.
+    connect(m_engine.get(), &ExchangeEngine::discoveryFoundNothing, this, &Tz::offerLineScan,
+            Qt::QueuedConnection);
     // A tool button does not take the focus, so the address field may not have been left yet.
     m_engine->setRequestPreparation([this] { takeAddress(); });
     m_parameters->attach(*m_engine, *this);
@@ -316,6 +318,10 @@ bool Tz::applySettings(const SettingsChoice &choice)
         m_config.baudIndex = *choice.baudIndex;
     if (choice.protocol)
         m_engine->setProtocolMode(uint8_t(*choice.protocol));
+    m_config.protocolMode = m_data.ProtocolMode;
+    // On disk at once, whether the port opens or not: a crash must not lose the operator's choice.
+    if (const auto failure = saveLineConfig(m_config, m_configPath))
+        ShowError(*failure);
     m_port->setBaudRate(kLineSpeeds[m_config.baudIndex]);
     m_port->setPort(choice.portText);
     // The title follows the values in force, whether the port opens or not.
@@ -359,10 +365,29 @@ void Tz::BitBtn21Click()
 
 void Tz::scanLine()
 {
+    // The line is there to lend once the start-up has run.
+    if (!m_lender)
+        return;
     m_lender->lend([this](LineSession &session) {
         ScanDialog dialog(session, ScanDialog::fullPlan(), this);
         if (dialog.exec() == QDialog::Accepted && dialog.picked())
             takeFoundDevice(*dialog.picked());
+    });
+}
+
+void Tz::offerLineScan()
+{
+    const auto answer =
+        QMessageBox::question(this, ProgramInfo::kProductName, WindowTexts::offerLineScan());
+    if (answer == QMessageBox::Yes)
+        scanLine();
+}
+
+void Tz::commissionLine()
+{
+    m_lender->lend([this](LineSession &session) {
+        CommissioningDialog dialog(session, this);
+        dialog.exec();
     });
 }
 
@@ -390,7 +415,8 @@ void Tz::BitBtn24Click()
 
 void Tz::setProtocolPanelOpen(bool open)
 {
-    m_ui->GroupBox2->setFixedWidth(open ? kWideAddressGroup : kNarrowAddressGroup);
+    m_ui->GroupBox2->setFixedWidth(
+        FormScale::scaled(open ? kWideAddressGroup : kNarrowAddressGroup));
     m_ui->BitBtn22->setVisible(!open);
     m_ui->BitBtn24->setVisible(open);
 }
@@ -404,6 +430,25 @@ void Tz::showLineMonitor()
     m_monitor->show();
     m_monitor->raise();
     m_monitor->activateWindow();
+}
+
+void Tz::showManual()
+{
+    if (!m_manual)
+        m_manual = std::make_unique<ManualWindow>(m_language);
+    m_manual->show();
+    m_manual->raise();
+    m_manual->activateWindow();
+}
+
+void Tz::addStatusButton(const char *name, const QString &text, void (Tz::*action)())
+{
+    auto *button = new QToolButton;
+    button->setObjectName(QLatin1String(name));
+    button->setText(text);
+    button->setAutoRaise(true);
+    m_ui->StatusBar1->addPermanentWidget(button);
+    connect(button, &QToolButton::clicked, this, action);
 }
 
 void Tz::BitBtn23Click()

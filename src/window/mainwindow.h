@@ -17,6 +17,7 @@ class Tz;
 class ExchangeEngine;
 class LineLender;
 class LineMonitor;
+class ManualWindow;
 class QLabel;
 class ParametersPage;
 class PortWatcher;
@@ -48,6 +49,8 @@ public:
     // The port this run starts on instead of the configured one, which stays in setup.cfg.
     // Called before the window is shown.
     void setPortForThisRun(const QString &portName) { m_portForThisRun = portName; }
+    // The language the program speaks this run, for the manual. Russian unless told.
+    void setLanguage(Language language) { m_language = language; }
 
     ExchangeData &exchangeData() { return m_data; }
     UpdateService &updateService() { return *m_update; }
@@ -85,8 +88,12 @@ private:
     void BitBtn23Click();
     void BitBtn24Click();
     void showLineMonitor();
+    void showManual();
+    void addStatusButton(const char *name, const QString &text, void (Tz::*action)());
+    void offerLineScan();
     void setProtocolPanelOpen(bool open);
     void scanLine();
+    void commissionLine();
     void takeFoundDevice(const FoundDevice &device);
     bool applySettings(const SettingsChoice &choice);
     void openPort();
@@ -113,6 +120,8 @@ private:
     std::unique_ptr<ReplyInterpreter> m_interpreter;
     std::unique_ptr<LineLender> m_lender;
     std::unique_ptr<LineMonitor> m_monitor; // watches the engine's trace
+    std::unique_ptr<ManualWindow> m_manual;
+    Language m_language = Language::Russian;
     TSettingForm *m_settingForm;
     bool m_activated = false;
     bool m_countersShown = false;

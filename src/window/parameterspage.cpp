@@ -4,6 +4,7 @@
 #include "cp1251.h"
 #include "exchangeengine.h"
 #include "floatcodec.h"
+#include "formscale.h"
 #include "linelender.h"
 #include "linetooltexts.h"
 #include "numberinput.h"
@@ -49,6 +50,7 @@ ParametersPage::ParametersPage(QWidget *parent)
     , m_ui(std::make_unique<Ui::ParametersPage>())
 {
     m_ui->setupUi(this);
+    FormScale::scaleForm(*this);
     m_ui->ei1->addItems(unitNames());
     m_ui->ei1->setCurrentIndex(-1);
     // The device's interfaces take the same speeds as the port, coded from 1 in the same order.

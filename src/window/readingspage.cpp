@@ -6,6 +6,7 @@
 #include "digit.h"
 #include "exchangeengine.h"
 #include "exchangeview.h"
+#include "formscale.h"
 #include "ui_readingspage.h"
 #include "windowtexts.h"
 
@@ -86,6 +87,7 @@ ReadingsPage::ReadingsPage(QWidget *parent)
     , m_ui(std::make_unique<Ui::ReadingsPage>())
 {
     m_ui->setupUi(this);
+    FormScale::scaleForm(*this);
     m_rows = {{
         {m_ui->Digit5,
          {m_ui->Digit1, m_ui->Digit3, m_ui->Digit4, m_ui->Digit2},
@@ -122,7 +124,8 @@ ReadingsPage::ReadingsPage(QWidget *parent)
     const int room = m_ui->BitBtn1->x() - kButtonGap - m_ui->logButton->x();
     for (QWidget *button : {m_ui->logButton, m_ui->trendButton})
         button->resize(std::min(button->width(), room), button->height());
-    m_recorder = new ReadingsRecorder(*m_ui->logButton, *m_ui->trendButton, *this);
+    m_recorder =
+        new ReadingsRecorder(*m_ui->logButton, *m_ui->trendButton, *m_ui->logFileLabel, *this);
 }
 
 ReadingsPage::~ReadingsPage() = default;
@@ -169,7 +172,9 @@ void ReadingsPage::ShowReading(int param, uint8_t decimalCode, double value)
 {
     if (Row *shown = row(param)) {
         draw(*shown, readingFace(value, decimalCode));
-        m_recorder->take(param, value, shown->unit->text());
+        // The point at position d leaves 3 - d digits after it.
+        const int decimals = std::max(0, kReadingPositions - 1 - int(decimalCode));
+        m_recorder->take(param, value, {shown->unit->text(), decimals});
     }
 }
 

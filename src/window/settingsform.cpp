@@ -2,6 +2,7 @@
 
 #include "ui_settingsform.h"
 
+#include "formscale.h"
 #include "middleelidedlineedit.h"
 
 #include <QComboBox>
@@ -36,6 +37,7 @@ TSettingForm::TSettingForm(QWidget *mainWindow, ApplyChoice apply, ListPorts lis
     , m_listPorts(std::move(listPorts))
 {
     m_ui->setupUi(this);
+    FormScale::scaleForm(*this);
     setFixedSize(size());
     // The list shows each port's description, maker and serial number beside its name; the field
     // keeps a long path readable by eliding its middle, the whole of it in the tooltip.

@@ -49,6 +49,16 @@ inline QString switchToNativeHint()
 {
     return QCoreApplication::translate("WindowTexts", "Сменить протокол в приборе на Korsalin");
 }
+inline QString manualTitle()
+{
+    return QCoreApplication::translate("WindowTexts", "Руководство оператора");
+}
+// Asked when a discovery found no device at the line's speed and protocol.
+inline QString offerLineScan()
+{
+    return QCoreApplication::translate("WindowTexts",
+                                       "Прибор не найден. Искать на всех скоростях?");
+}
 // "Pultimo-485 4.14        Протокол: <protocol>   <speed>"
 inline QString title(const QString &protocol, const QString &speed)
 {

@@ -64,17 +64,25 @@ private slots:
     void failedOutputIsAnError();
     void interruptedWriteAllSaysWhatItDidNotWrite();
     void signalEndsAPollInOrder();
+    void plansTheCommonCase();
+    void commissionsAPlanUnitByUnit_data();
+    void commissionsAPlanUnitByUnit();
+    void badPlanSendsNothing();
 
 private:
     // Runs the program with the line's port in front of `arguments`. `signalAfterMs`: SIGINT
     // that long after the line carried the program's first request (0: none).
     Run run(const QStringList &arguments, bool withPort = true, const QString &outputFile = {},
             int signalAfterMs = 0);
+    // commission with the line's port in front of `arguments`: the simulator puts the next of
+    // `units` on the line as each unit's line comes out; every prompt is answered with Enter.
+    Run commission(const QStringList &arguments, const QList<DeviceState> &units);
     QString writeFile(const QString &name, const QByteArray &bytes) const;
     QString file(const QString &name) const { return m_home.filePath(name); }
 
     QTemporaryDir m_home;
     std::unique_ptr<IndicatorSimulator> m_sim;
+    QList<DeviceState> m_unitsDone; // by commission(): each unit as its line came out
 };
 
 void TestCli::init()
@@ -143,6 +151,11 @@ void TestCli::exitCodes_data()
     QTest::newRow("option of another command") << QStringList{"find", "--count", "3"} << false << 2;
     QTest::newRow("bad protocol") << QStringList{"--protocol", "rtu", "find"} << false << 2;
     QTest::newRow("missing profile file") << QStringList{"diff"} << false << 2;
+    QTest::newRow("commission without report")
+        << QStringList{"commission", "plan.csv"} << false << 2;
+    QTest::newRow("plan without addresses") << QStringList{"plan"} << false << 2;
+    QTest::newRow("plan option elsewhere")
+        << QStringList{"find", "--serial-from", "5"} << false << 2;
     QTest::newRow("no port") << QStringList{"--port", "/nonexistent/tty", "find"} << false << 4;
     QTest::newRow("silent device") << QStringList{"read-all"} << true << 3;
     QTest::newRow("silent line, scan")
@@ -449,6 +462,141 @@ void TestCli::signalEndsAPollInOrder()
     // The port's lock went with the port: nothing is left to be found stale by the next run.
     const QString lock = QStringLiteral("/var/lock/LCK..") + m_sim->portPath().replace('/', '_');
     QVERIFY2(!QFile::exists(lock), qPrintable(lock));
+}
+
+Run TestCli::commission(const QStringList &arguments, const QList<DeviceState> &units)
+{
+    m_sim->setDevices({LineDevice{units.first()}});
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", m_home.path());
+    process.setProcessEnvironment(environment);
+    Run result;
+    qsizetype next = 1;
+    m_unitsDone.clear();
+    const auto readUnits = [&] {
+        while (process.canReadLine()) {
+            result.out += QString::fromUtf8(process.readLine());
+            m_unitsDone << m_sim->state();
+            if (next < units.size())
+                m_sim->setDevices({LineDevice{units[next++]}});
+        }
+    };
+    connect(&process, &QProcess::readyReadStandardOutput, this, readUnits);
+    connect(&process, &QProcess::readyReadStandardError, this, [&] {
+        const QString text = QString::fromUtf8(process.readAllStandardError());
+        result.err += text;
+        for (qsizetype i = 0; i < text.count(QStringLiteral("нажмите Enter")); ++i)
+            process.write("\n");
+    });
+    const QStringList line = {"--port", m_sim->portPath(), "--baud", "9600", "--protocol", "ks"};
+    process.start(PULTIMO_CLI_PATH, line + QStringList{"commission"} + arguments);
+    result.finished = process.waitForFinished(120000);
+    if (!result.finished)
+        process.kill();
+    process.waitForFinished();
+    readUnits();
+    result.err += QString::fromUtf8(process.readAllStandardError());
+    result.exitCode = process.exitCode();
+    return result;
+}
+
+void TestCli::plansTheCommonCase()
+{
+    const Run planned =
+        run({"plan", "--addresses", "2-4", "--serial-from", "501", "--year", "2026"});
+    QCOMPARE(planned.exitCode, 0);
+    QCOMPARE(planned.out, QStringLiteral("address,serial,year,profile\n2,501,2026,\n"
+                                         "3,502,2026,\n4,503,2026,\n"));
+    // Over Modbus an address beyond the slaves is a usage error.
+    const Run beyond = run({"--protocol", "mb", "plan", "--addresses", "240-250"});
+    QCOMPARE(beyond.exitCode, 2);
+    QVERIFY2(beyond.err.contains("--addresses"), qPrintable(beyond.err));
+}
+
+void TestCli::commissionsAPlanUnitByUnit_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("lockedUnit"); // 0: none
+    QTest::addColumn<QByteArray>("earlierReport");
+    QTest::addColumn<QStringList>("results");
+    QTest::addColumn<int>("exitCode");
+    const QStringList allOk = {"row=1 address=2 serial=501 result=ok",
+                               "row=2 address=3 serial=502 result=ok",
+                               "row=3 address=4 serial=1003 result=ok"};
+    QTest::newRow("automatic") << QStringList{"--auto"} << 0 << QByteArray() << allOk << 0;
+    QTest::newRow("prompted") << QStringList{} << 0 << QByteArray() << allOk << 0;
+    QTest::newRow("locked unit stops the run")
+        << QStringList{"--auto"} << 2 << QByteArray()
+        << QStringList{allOk[0], "row=2 address=3 serial=502 result=refused"} << 3;
+    QTest::newRow("locked unit, keep going")
+        << QStringList{"--auto", "--keep-going"} << 2 << QByteArray()
+        << QStringList{allOk[0], "row=2 address=3 serial=502 result=refused",
+                       "row=3 address=4 serial=1003 result=ok"}
+        << 3;
+    QTest::newRow("resumed after the last ok row")
+        << QStringList{"--auto"} << 0
+        << QByteArray("time,row,baud,protocol,found_address,address,serial,year,result,"
+                      "differences\n2026-01-05T10:00:00,1,9600,ks,1,2,501,2026,ok,\n")
+        << QStringList{"row=2 address=3 serial=502 result=ok",
+                       "row=3 address=4 serial=1002 result=ok"}
+        << 0;
+    QTest::newRow("every row done already")
+        << QStringList{"--auto"} << 0
+        << QByteArray("time,row,baud,protocol,found_address,address,serial,year,result,"
+                      "differences\n2026-01-05T10:00:00,1,9600,ks,1,2,501,2026,ok,\n"
+                      "2026-01-05T10:01:00,2,9600,ks,1,3,502,2026,ok,\n"
+                      "2026-01-05T10:02:00,3,9600,ks,1,4,1003,2023,ok,\n")
+        << QStringList{} << 0;
+}
+
+void TestCli::commissionsAPlanUnitByUnit()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, lockedUnit);
+    QFETCH(QByteArray, earlierReport);
+    QFETCH(QStringList, results);
+    QFETCH(int, exitCode);
+    QList<DeviceState> units(3);
+    for (qsizetype i = 0; i < units.size(); ++i) {
+        units[i].serialNumber = uint16_t(1001 + i);
+        units[i].factoryNumberLocked = i + 1 == lockedUnit;
+        units[i].brightness = 0;
+    }
+    writeFile("unit.json", kProfile);
+    const QString plan = writeFile("plan.csv", "address,serial,year,profile\n2,501,2026,\n"
+                                               "3,502,2026,\n4,,,\n");
+    // The home is the same for every row: a report of the row before would be gone on with.
+    QFile::remove(file("report.csv"));
+    if (!earlierReport.isEmpty())
+        writeFile("report.csv", earlierReport);
+    const Run result = commission(
+        QStringList{plan, "--report", file("report.csv"), "--profile", file("unit.json")} + options,
+        units);
+    QVERIFY(result.finished);
+    QCOMPARE(result.out.split(u'\n', Qt::SkipEmptyParts), results);
+    QCOMPARE(result.exitCode, exitCode);
+    for (qsizetype i = 0; i < results.size(); ++i) {
+        if (results[i].endsWith("result=ok"))
+            QCOMPARE(m_unitsDone[i].brightness, 1); // from the profile
+    }
+    QFile report(file("report.csv"));
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    const qsizetype earlier = earlierReport.count('\n');
+    QCOMPARE(report.readAll().count('\n'), std::max<qsizetype>(earlier, 1) + results.size());
+    QVERIFY(QFile::exists(file("report.html")));
+}
+
+void TestCli::badPlanSendsNothing()
+{
+    const QString plan = writeFile("plan.csv", "address,serial,year,profile\n2,501,2026,\n"
+                                               "3,502,26,\n");
+    QFile::remove(file("report.csv"));
+    const Run result = commission({plan, "--report", file("report.csv")}, {DeviceState{}});
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.err.contains(QStringLiteral("строка 2, столбец year")), qPrintable(result.err));
+    QCOMPARE(m_sim->receivedCount(), 0);
+    QVERIFY(!QFile::exists(file("report.csv")));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

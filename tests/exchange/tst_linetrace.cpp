@@ -66,6 +66,7 @@ private slots:
     void ringKeepsTheLatestRecordsInOrder_data();
     void ringKeepsTheLatestRecordsInOrder();
     void lineCategoryPrintsFramesOnlyWhenSwitchedOn();
+    void followedTraceTakesTheOthersTransactionsOnItsOwnClockPrintedOnce();
 };
 
 void LineTraceTest::eachOutcomeIsRecordedWithItsBytes_data()
@@ -213,6 +214,32 @@ void LineTraceTest::lineCategoryPrintsFramesOnlyWhenSwitchedOn()
           QString::fromLatin1(record.reply.toHex(' ')), QStringLiteral("checksum error"),
           QStringLiteral("5678")})
         QVERIFY2(line.contains(part), qPrintable(line));
+}
+
+void LineTraceTest::followedTraceTakesTheOthersTransactionsOnItsOwnClockPrintedOnce()
+{
+    LineTrace window;
+    QTest::qWait(20); // the window's trace began well before the lent line's
+    TraceRecord record = recordAt(0);
+    record.request = withCrc("01004001");
+    record.roundTripUs = 5000;
+    CapturedMessages captured;
+    QLoggingCategory::setFilterRules(QStringLiteral("pultimo.line.debug=true"));
+    {
+        LineTrace lent;
+        window.follow(lent);
+        const qint64 before = window.nowUs();
+        lent.append(record);
+        QCOMPARE(window.size(), 1);
+        QCOMPARE(window.at(0).request, record.request);
+        // Sent a round trip before it was taken in, by the window's clock.
+        QVERIFY(window.at(0).sentUs >= before - record.roundTripUs);
+        QVERIFY(window.at(0).sentUs <= window.nowUs() - record.roundTripUs);
+    }
+    QLoggingCategory::setFilterRules(QString());
+    QCOMPARE(CapturedMessages::messages().size(), 1);
+    // The lent line is gone; the window's trace keeps what it took in.
+    QCOMPARE(window.size(), 1);
 }
 
 QTEST_MAIN(LineTraceTest)

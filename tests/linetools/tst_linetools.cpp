@@ -1,12 +1,21 @@
+#include "appconfig.h"
+#include "commissioningdialog.h"
 #include "cp1251.h"
 #include "deviceprofile.h"
+#include "exchangetexts.h"
+#include "linemonitor.h"
 #include "linetooltexts.h"
+#include "linetracemodel.h"
 #include "scandialog.h"
 #include "windowfixture.h"
+#include "windowtexts.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -45,17 +54,45 @@ template <typename T> T *child(QWidget *window, const char *name)
     return window->findChild<T *>(QLatin1String(name));
 }
 
-ModalResponder::Answer chooseFile(const QString &path)
+// Answers a file dialog with `path`, once it is seen to start in `startFolder`.
+ModalResponder::Answer chooseFile(const QString &path, const QString &startFolder)
 {
-    return [path](QWidget *window) {
+    return [path, startFolder](QWidget *window) {
         auto *dialog = qobject_cast<QFileDialog *>(window);
         QVERIFY2(dialog, window->metaObject()->className());
+        QCOMPARE(QFileInfo(dialog->directory().absolutePath()).canonicalFilePath(),
+                 QFileInfo(startFolder).canonicalFilePath());
         // Typed into the name field, as the operator would.
         auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         QVERIFY(name);
         name->setText(path);
         static_cast<QDialog *>(dialog)->accept();
     };
+}
+
+// The monitor the window's status line opens, with the transactions of the line so far.
+LineMonitor *openMonitor(WindowFixture &fixture)
+{
+    fixture.click("monitorButton");
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *monitor = qobject_cast<LineMonitor *>(widget))
+            return monitor;
+    return nullptr;
+}
+
+// Every column of the scan dialog's table shows its heading whole, side by side in the table.
+void verifyColumnsWhole(QWidget *dialog)
+{
+    auto *table = child<QTableWidget>(dialog, "DeviceTable");
+    const QHeaderView *header = table->horizontalHeader();
+    int total = 0;
+    for (int column = 0; column < table->columnCount(); ++column) {
+        QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column),
+                 qPrintable(table->horizontalHeaderItem(column)->text()));
+        total += header->sectionSize(column);
+    }
+    QVERIFY2(total <= table->viewport()->width(),
+             qPrintable(QStringLiteral("%1 > %2").arg(total).arg(table->viewport()->width())));
 }
 
 // Column `column` of every row, with the setting's name in front.
@@ -87,8 +124,11 @@ class TestLineTools : public QObject
 
 private slots:
     void scanListsTheLineAndPickingSetsTheWindowsLine();
+    void discoveryThatFindsNothingOffersTheScan_data();
+    void discoveryThatFindsNothingOffersTheScan();
     void profileOfOneDeviceIsCopiedToAnother_data();
     void profileOfOneDeviceIsCopiedToAnother();
+    void commissioningRunsAPlanFromTheWindow();
 };
 
 void TestLineTools::scanListsTheLineAndPickingSetsTheWindowsLine()
@@ -100,6 +140,7 @@ void TestLineTools::scanListsTheLineAndPickingSetsTheWindowsLine()
     fixture.answers << [&](QWidget *window) {
         auto *dialog = qobject_cast<ScanDialog *>(window);
         QVERIFY2(dialog, window->metaObject()->className());
+        verifyColumnsWhole(dialog);
         QTRY_VERIFY_WITH_TIMEOUT(!child<QPushButton>(dialog, "StopButton")->isEnabled(),
                                  kOperationMs);
         listed = dialog->devices();
@@ -110,9 +151,20 @@ void TestLineTools::scanListsTheLineAndPickingSetsTheWindowsLine()
         table->selectRow(address.first()->row());
         child<QPushButton>(dialog, "PickButton")->click();
     };
-    fixture.find<QAction>("ScanAction")->trigger();
+    // Beside the line monitor in the status line.
+    auto *scan = fixture.find<QAbstractButton>("scanButton");
+    QVERIFY(scan->isVisible());
+    QCOMPARE(scan->parentWidget(), fixture.find<QWidget>("monitorButton")->parentWidget());
+    LineMonitor *monitor = openMonitor(fixture);
+    QVERIFY(monitor);
+    scan->click();
 
     QCOMPARE(fixture.boxes, QStringList{QStringLiteral("ScanDialog")});
+    // The monitor saw every request of the scan, with the replies of both devices.
+    const LineTraceModel::Counters counters = monitor->model().counters();
+    const int tries = int(kLineSpeeds.size()) * 2;
+    QVERIFY2(counters.requests >= tries, qPrintable(QString::number(counters.requests)));
+    QVERIFY(counters.requests - counters.noReplies - counters.checksumErrors >= 2);
     QCOMPARE(listed.size(), 2);
     std::sort(listed.begin(), listed.end(),
               [](const FoundDevice &a, const FoundDevice &b) { return a.address < b.address; });
@@ -134,6 +186,53 @@ void TestLineTools::scanListsTheLineAndPickingSetsTheWindowsLine()
     QCOMPARE(fixture.boxes.size(), 1);
 }
 
+void TestLineTools::discoveryThatFindsNothingOffersTheScan_data()
+{
+    QTest::addColumn<bool>("scan");
+    QTest::newRow("scan") << true;
+    QTest::newRow("no scan") << false;
+}
+
+void TestLineTools::discoveryThatFindsNothingOffersTheScan()
+{
+    QFETCH(bool, scan);
+    // The device listens at another speed than the window's: the discovery hears nothing.
+    WindowFixture fixture(kProtocolModbus);
+    fixture.simulator.setDevices({device("ks:5@19200")});
+    bool picked = false;
+    fixture.answers << ModalResponder::accept(); // "Прибор не отвечает"
+    // Answered once the responder's turn is over: a yes opens the scan's own modal dialog.
+    fixture.answers << WindowFixture::later([scan](QWidget *window) {
+        auto *box = qobject_cast<QMessageBox *>(window);
+        QVERIFY(box);
+        box->button(scan ? QMessageBox::Yes : QMessageBox::No)->click();
+    });
+    fixture.answers << [&](QWidget *window) {
+        auto *dialog = qobject_cast<ScanDialog *>(window);
+        QVERIFY2(dialog, window->metaObject()->className());
+        QTRY_VERIFY_WITH_TIMEOUT(!child<QPushButton>(dialog, "StopButton")->isEnabled(),
+                                 kOperationMs);
+        auto *table = child<QTableWidget>(dialog, "DeviceTable");
+        QCOMPARE(table->rowCount(), 1);
+        table->selectRow(0);
+        child<QPushButton>(dialog, "PickButton")->click();
+        picked = true;
+    };
+    fixture.click("BitBtn21");
+
+    const QStringList asked = {ExchangeTexts::noReply() + u' ', WindowTexts::offerLineScan()};
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.boxes.mid(0, 2), asked, kOperationMs);
+    if (!scan) {
+        QTest::qWait(500);
+        QCOMPARE(fixture.boxes, asked);
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(picked, kOperationMs);
+    QCOMPARE(fixture.boxes, asked + QStringList{QStringLiteral("ScanDialog")});
+    QTRY_VERIFY(fixture.window->windowTitle().contains(QStringLiteral("19200")));
+    QCOMPARE(fixture.find<QLineEdit>("EditAdr")->text(), QStringLiteral("5"));
+}
+
 void TestLineTools::profileOfOneDeviceIsCopiedToAnother_data()
 {
     QTest::addColumn<bool>("withIdentity");
@@ -151,7 +250,8 @@ void TestLineTools::profileOfOneDeviceIsCopiedToAnother()
     const QString file = fixture.folder.filePath(QStringLiteral("unit.json"));
 
     QStringList saved;
-    fixture.answers << chooseFile(file) << [&](QWidget *dialog) {
+    // The first file dialog starts in the configuration folder, the next in the last one used.
+    fixture.answers << chooseFile(file, configFolder()) << [&](QWidget *dialog) {
         QVERIFY2(dialog->inherits("ProfileDialog"), dialog->metaObject()->className());
         const auto state = [dialog] { return child<QLabel>(dialog, "ProfileState")->text(); };
         QTRY_VERIFY2_WITH_TIMEOUT(state().startsWith(LineToolTexts::profileSaved().arg(file)),
@@ -160,7 +260,9 @@ void TestLineTools::profileOfOneDeviceIsCopiedToAnother()
         child<QPushButton>(dialog, "CloseButton")->click();
     };
     fixture.find<QPushButton>("SaveProfileButton")->click();
-    QVERIFY(saved.contains(QStringLiteral("Уставка 2, %=-70")));
+    // The parameters page's names: "max" is the first setpoint, "min" the second.
+    QVERIFY2(saved.contains(QStringLiteral("Уставка min, %=-70")), qPrintable(saved.join(u'\n')));
+    QVERIFY(saved.contains(QStringLiteral("Уставка max, %=55")));
     QFile json(file);
     QVERIFY(json.open(QIODevice::ReadOnly));
     const ProfileParse parse = profileFromJson(json.readAll());
@@ -170,7 +272,7 @@ void TestLineTools::profileOfOneDeviceIsCopiedToAnother()
     fixture.typeAddress(QStringLiteral("8"));
     QStringList before;
     QStringList after;
-    fixture.answers << chooseFile(file) << [&](QWidget *dialog) {
+    fixture.answers << chooseFile(file, fixture.folder.path()) << [&](QWidget *dialog) {
         QVERIFY2(dialog->inherits("ProfileDialog"), dialog->metaObject()->className());
         settle(dialog);
         child<QCheckBox>(dialog, "IdentityBox")->setChecked(withIdentity);
@@ -209,6 +311,69 @@ void TestLineTools::profileOfOneDeviceIsCopiedToAnother()
     fixture.click("BitBtn3");
     QTRY_COMPARE_WITH_TIMEOUT(fixture.find<QLineEdit>("Edit2")->text(), QStringLiteral("8"),
                               kOperationMs);
+}
+
+void TestLineTools::commissioningRunsAPlanFromTheWindow()
+{
+    // Three units at their factory state one after another; the second refuses its factory
+    // number until the operator has mended it.
+    WindowFixture fixture(kProtocolNative);
+    QList<DeviceState> units(3);
+    for (qsizetype i = 0; i < units.size(); ++i)
+        units[i].serialNumber = uint16_t(1001 + i);
+    units[1].factoryNumberLocked = true;
+    fixture.simulator.setDevices({LineDevice{units[0]}});
+    const QString plan = fixture.folder.filePath(QStringLiteral("plan.csv"));
+    QFile planFile(plan);
+    QVERIFY(planFile.open(QIODevice::WriteOnly));
+    planFile.write("address,serial,year,profile\n2,501,2026,\n3,502,2026,\n4,503,2026,\n");
+    planFile.close();
+    const QString report = fixture.folder.filePath(QStringLiteral("report.csv"));
+
+    QStringList colours;
+    fixture.answers << [&](QWidget *window) {
+        auto *dialog = qobject_cast<CommissioningDialog *>(window);
+        QVERIFY2(dialog, window->metaObject()->className());
+        auto *table = child<QTableWidget>(dialog, "PlanTable");
+        auto *step = child<QLabel>(dialog, "StepLabel");
+        QVERIFY(step->font().pointSize() >= 16);
+        const auto rowColour = [table](int row) {
+            return table->item(row, 0)->background().color().name();
+        };
+        child<QLineEdit>(dialog, "PlanEdit")->setText(plan);
+        child<QLineEdit>(dialog, "ReportEdit")->setText(report);
+        child<QPushButton>(dialog, "StartButton")->click();
+        QCOMPARE(table->rowCount(), 3);
+        QVERIFY2(step->text().contains(QStringLiteral("подключите прибор")),
+                 qPrintable(step->text()));
+
+        QTRY_VERIFY_WITH_TIMEOUT(table->item(0, 0)->background() != QBrush(), kOperationMs);
+        colours << rowColour(0);
+        fixture.simulator.setDevices({LineDevice{units[1]}});
+        auto *retry = child<QPushButton>(dialog, "RetryButton");
+        QTRY_VERIFY_WITH_TIMEOUT(retry->isEnabled(), kOperationMs);
+        colours << rowColour(1);
+        QVERIFY2(step->text().contains(QStringLiteral("Повторить")), qPrintable(step->text()));
+        fixture.simulator.setFactoryNumberLocked(false);
+        retry->click();
+        QTRY_COMPARE_WITH_TIMEOUT(rowColour(1), colours.first(), kOperationMs);
+        fixture.simulator.setDevices({LineDevice{units[2]}});
+        auto *folder = child<QLabel>(dialog, "FolderLabel");
+        QTRY_VERIFY_WITH_TIMEOUT(!folder->text().isEmpty(), kOperationMs);
+        colours << rowColour(2);
+        QVERIFY2(folder->text().contains(fixture.folder.path()), qPrintable(folder->text()));
+        QVERIFY(!child<QPushButton>(dialog, "StopButton")->isEnabled());
+        child<QPushButton>(dialog, "CloseButton")->click();
+    };
+    fixture.find<QAbstractButton>("commissionButton")->click();
+
+    QCOMPARE(fixture.boxes, QStringList{QStringLiteral("CommissioningDialog")});
+    QCOMPARE(colours.size(), 3);
+    QVERIFY(colours[0] != colours[1]);
+    QCOMPARE(colours[2], colours[0]);
+    QCOMPARE(fixture.simulator.state().address, 4);
+    QCOMPARE(fixture.simulator.state().serialNumber, 503);
+    QVERIFY(QFile::exists(fixture.folder.filePath(QStringLiteral("report.html"))));
 }
 
 QTEST_MAIN(TestLineTools)

@@ -60,6 +60,10 @@ void FrameFieldsTest::transactionsAreDecodedIntoTheDevicesTerms_data()
                                          << withCrc("018302") << LineOutcome::ModbusException << "1"
                                          << "1"
                                          << "";
+    QTest::newRow("good reading cut short: no value read past it")
+        << C::GetVal << false << withCrc("0C014002") << bytes("0C014041") << good << "268"
+        << "2"
+        << "";
     QTest::newRow("write: address only")
         << C::SetBright << false << withCrc("01000301") << withCrc("01000300") << good << "1"
         << ""

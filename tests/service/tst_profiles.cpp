@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 namespace {
 
 // A configuration far from the simulator's defaults in every setting.
@@ -48,6 +50,8 @@ private slots:
     void copiesAConfigurationToADeviceOfTheOtherProtocol();
     void refusesAnInvalidProfile_data();
     void refusesAnInvalidProfile();
+    void readsBackEveryScaleItWrites_data();
+    void readsBackEveryScaleItWrites();
     void writesIdentityAndAddressOnlyWhenAsked();
     void reportsASettingTheDeviceRefuses_data();
     void reportsASettingTheDeviceRefuses();
@@ -123,6 +127,9 @@ void TestProfiles::refusesAnInvalidProfile_data()
     QTest::newRow("info too long")
         << with(QByteArray("\"info\": \"" + QByteArray(65, 'x') + "\"").constData()) << "info";
     QTest::newRow("info outside the code page") << with(R"("info": "温度")") << "info";
+    QTest::newRow("scale beyond single precision")
+        << with(R"("parameters": {"1": {"scale": 3.4028236e38, "unit": "V", "point": 0}})")
+        << "parameters.1.scale";
     QTest::newRow("speed not in the list")
         << with(R"("speeds": {"interface1": 14400})") << "speeds.interface1";
 }
@@ -136,6 +143,25 @@ void TestProfiles::refusesAnInvalidProfile()
     QVERIFY(!parse.error.isEmpty());
     if (!key.isEmpty())
         QVERIFY2(parse.error.contains(QStringLiteral("«%1»").arg(key)), qPrintable(parse.error));
+}
+
+void TestProfiles::readsBackEveryScaleItWrites_data()
+{
+    QTest::addColumn<float>("scale");
+    QTest::newRow("largest") << std::numeric_limits<float>::max();
+    QTest::newRow("largest negative") << -std::numeric_limits<float>::max();
+    QTest::newRow("smallest above zero") << std::numeric_limits<float>::denorm_min();
+    QTest::newRow("no short decimal") << 0.1f;
+}
+
+void TestProfiles::readsBackEveryScaleItWrites()
+{
+    QFETCH(float, scale);
+    DeviceProfile profile;
+    profile.parameters[1] = ParameterSetting{scale, 1, 2};
+    const ProfileParse parse = profileFromJson(profileToJson(profile));
+    QVERIFY2(parse.profile, qPrintable(parse.error));
+    QCOMPARE(*parse.profile, profile);
 }
 
 void TestProfiles::writesIdentityAndAddressOnlyWhenAsked()

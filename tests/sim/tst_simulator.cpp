@@ -2,6 +2,7 @@
 #include "floatcodec.h"
 #include "simulator.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QModbusDataUnit>
@@ -140,6 +141,7 @@ private slots:
     void executableServesUntilSignalled_data();
     void executableServesUntilSignalled();
     void executablePlaysALine();
+    void executablePutsTheNextUnitOnTheLineOnSignal();
     void executableRefusesBadDevices_data();
     void executableRefusesBadDevices();
 
@@ -689,6 +691,36 @@ void TestSimulator::executablePlaysALine()
     line.setSpeed(19200);
     line.send(modbusRequest);
     QCOMPARE(line.receive(modbusReply.size()).toHex(' '), modbusReply.toHex(' '));
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(5000));
+    QCOMPARE(sim.exitCode(), 0);
+}
+
+void TestSimulator::executablePutsTheNextUnitOnTheLineOnSignal()
+{
+    QProcess sim;
+    sim.start(INDICATOR_SIM_PATH, {"--protocol", "mb", "--address", "7"});
+    QVERIFY(sim.waitForReadyRead(5000));
+    Line line(QString::fromLocal8Bit(sim.readLine()).trimmed());
+    QVERIFY(line.isOpen());
+    const QByteArray readSerial = request("07 03 03 EC 00 01");
+    line.send(readSerial);
+    QCOMPARE(line.receive(7).toHex(' '), reply("07 03 02 04 D2").toHex(' ')); // 1234
+    line.send(request("07 06 03 EE 00 02"));
+    QCOMPARE(line.receive(8).toHex(' '), request("07 06 03 EE 00 02").toHex(' '));
+
+    // The next unit: as the options give it, one factory number further, nothing written kept.
+    ::kill(pid_t(sim.processId()), SIGUSR1);
+    QByteArray serial;
+    const QDeadlineTimer replaced(10000);
+    while (serial != reply("07 03 02 04 D3") && !replaced.hasExpired()) {
+        QTest::qWait(20);
+        line.send(readSerial);
+        serial = line.receive(7);
+    }
+    QCOMPARE(serial.toHex(' '), reply("07 03 02 04 D3").toHex(' '));
+    line.send(request("07 03 03 EE 00 01"));
+    QCOMPARE(line.receive(7).toHex(' '), reply("07 03 02 00 01").toHex(' '));
     sim.terminate();
     QVERIFY(sim.waitForFinished(5000));
     QCOMPARE(sim.exitCode(), 0);

@@ -3,9 +3,11 @@
 #include "readingscsv.h"
 #include "readingspage.h"
 #include "readingsrecorder.h"
+#include "trendview.h"
 
 #include <QAbstractButton>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,26 +52,40 @@ private slots:
     void existingFileIsReplacedOnlyWhenTheOperatorSaysSo_data();
     void existingFileIsReplacedOnlyWhenTheOperatorSaysSo();
     void trendFollowsTheReadings();
+    void trendStripsShowTheUnitAndTheDecimals_data();
+    void trendStripsShowTheUnitAndTheDecimals();
+    void trendLineStandsOutOnLightAndDarkPalettes_data();
+    void trendLineStandsOutOnLightAndDarkPalettes();
 };
 
 void ReadingsRecorderTest::readingsGoToTheChosenFileWithTheirUnits()
 {
     Page line;
     line.page.ShowReading(1, 1, 5.0); // before the log: not written
+    auto *fileName = line.page.findChild<QLabel *>(QStringLiteral("logFileLabel"));
+    QVERIFY(fileName->text().isEmpty());
     line.logButton->click();
     QVERIFY(line.logButton->isChecked());
+    // The page says where the readings go while they go there.
+    QCOMPARE(fileName->text(), MonitorTexts::logWriting().arg(QStringLiteral("readings.csv")));
+    QCOMPARE(fileName->toolTip(), MonitorTexts::logWriting().arg(line.chosen));
     line.page.showUnit(2, QStringLiteral("°C"));
     line.page.ShowReading(2, 1, 21.5);
+    // A missed reply blanks the page's units, not the unit of the readings that follow.
+    line.page.ClearReading(2);
+    line.page.ShowReading(2, 1, 21.75);
     line.page.ShowReading(7, 1, 1.0); // no such row: not written
     line.logButton->click();          // stops and closes
     QVERIFY(!line.logButton->isChecked());
+    QVERIFY(fileName->text().isEmpty());
     line.page.ShowReading(2, 1, 22.0);
 
     const QStringList lines =
         QString::fromUtf8(contents(line.chosen)).split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[0], ReadingsCsv::header());
     QVERIFY2(lines[1].endsWith(QStringLiteral(",2,21.5,°C")), qPrintable(lines[1]));
+    QVERIFY2(lines[2].endsWith(QStringLiteral(",2,21.75,°C")), qPrintable(lines[2]));
     // The row's own time says its offset from UTC.
     QVERIFY(QDateTime::fromString(lines[1].section(u',', 0, 0), Qt::ISODateWithMs).isValid());
 }
@@ -99,6 +115,16 @@ void ReadingsRecorderTest::existingFileIsReplacedOnlyWhenTheOperatorSaysSo()
              replace ? (ReadingsCsv::header() + u'\n').toUtf8() : QByteArray("earlier readings\n"));
 }
 
+// The trend window the page's button opens.
+QWidget *openTrend(ReadingsPage &page)
+{
+    page.findChild<QAbstractButton *>(QStringLiteral("trendButton"))->click();
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QLatin1String("TrendWindow"))
+            return widget;
+    return nullptr;
+}
+
 void ReadingsRecorderTest::trendFollowsTheReadings()
 {
     Page line;
@@ -109,13 +135,74 @@ void ReadingsRecorderTest::trendFollowsTheReadings()
     QCOMPARE(history.samples(3).back().value, 3.0);
     QVERIFY(history.latestMs() >= history.samples(1).back().timeMs);
 
-    line.page.findChild<QAbstractButton *>(QStringLiteral("trendButton"))->click();
-    QWidget *trend = nullptr;
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        trend = widget->objectName() == QLatin1String("TrendWindow") ? widget : trend;
+    QWidget *trend = openTrend(line.page);
     QVERIFY(trend);
     QTRY_VERIFY(trend->isVisible());
     QCOMPARE(trend->windowTitle(), MonitorTexts::trendTitle());
+    // Esc closes it, as it would a dialog.
+    QApplication::setActiveWindow(trend);
+    QTest::keyClick(trend, Qt::Key_Escape);
+    QTRY_VERIFY(!trend->isVisible());
+}
+
+void ReadingsRecorderTest::trendStripsShowTheUnitAndTheDecimals_data()
+{
+    QTest::addColumn<int>("decimalCode");
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("scale");
+
+    QTest::newRow("two decimals") << 1 << QList<double>{21.5, 22.25, -0.909736} << "°C"
+                                  << "Пар.2, °C" << QStringList{"22.25", "-0.91"};
+    QTest::newRow("whole numbers") << 3 << QList<double>{1500.4, 1200.0} << "об/мин"
+                                   << "Пар.2, об/мин" << QStringList{"1500", "1200"};
+    QTest::newRow("flat line, no unit") << 2 << QList<double>{3.0, 3.0} << ""
+                                        << "Пар.2" << QStringList{"4.0", "2.0"};
+}
+
+void ReadingsRecorderTest::trendStripsShowTheUnitAndTheDecimals()
+{
+    QFETCH(int, decimalCode);
+    QFETCH(QList<double>, values);
+    QFETCH(QString, unit);
+    QFETCH(QString, title);
+    QFETCH(QStringList, scale);
+    Page line;
+    QWidget *trendWindow = openTrend(line.page);
+    QVERIFY(trendWindow);
+    auto *trend = trendWindow->findChild<TrendView *>();
+    QVERIFY(trend->scaleLabels(2).isEmpty());
+    line.page.showUnit(2, unit);
+    for (const double value : values)
+        line.page.ShowReading(2, uint8_t(decimalCode), value);
+    QCOMPARE(trend->stripTitle(2), title);
+    QCOMPARE(trend->scaleLabels(2), scale);
+    // A missed reply blanks the page's units; the next reading keeps its unit all the same.
+    line.page.ClearReading(2);
+    line.page.ShowReading(2, uint8_t(decimalCode), values.last());
+    QCOMPARE(trend->stripTitle(2), title);
+}
+
+void ReadingsRecorderTest::trendLineStandsOutOnLightAndDarkPalettes_data()
+{
+    QTest::addColumn<QColor>("background");
+    QTest::newRow("light") << QColor(Qt::white);
+    QTest::newRow("dark") << QColor(35, 38, 41);
+}
+
+void ReadingsRecorderTest::trendLineStandsOutOnLightAndDarkPalettes()
+{
+    QFETCH(QColor, background);
+    ReadingsHistory history;
+    TrendView trend(history);
+    QPalette palette = trend.palette();
+    palette.setColor(QPalette::Base, background);
+    trend.setPalette(palette);
+    // Far enough apart in lightness to be read at a glance.
+    constexpr int kReadable = 90;
+    QVERIFY2(std::abs(trend.lineColour().lightness() - background.lightness()) >= kReadable,
+             qPrintable(trend.lineColour().name()));
 }
 
 QTEST_MAIN(ReadingsRecorderTest)

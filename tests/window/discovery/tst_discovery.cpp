@@ -99,11 +99,13 @@ public:
                  protocol ? WindowTexts::kSwitchToNative : WindowTexts::kSwitchToModbus);
     }
 
-    // A failed discovery: told once, the exchange idle, the protocol as before it.
+    // A failed discovery: told once, then the line scan offered (and declined), the exchange idle,
+    // the protocol as before it.
     void verifyDiscoveryAbandoned(uint8_t protocolBefore, const QString &statusText,
                                   const QString &boxText)
     {
-        QTRY_COMPARE_WITH_TIMEOUT(boxes, QStringList{box(boxText)}, kSettleMs);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes, QStringList({box(boxText), WindowTexts::offerLineScan()}),
+                                  kSettleMs);
         QCOMPARE(status(), statusText);
         QCOMPARE(data().exchangeState, ExchangeState::Idle);
         verifyProtocol(protocolBefore);

@@ -1,7 +1,9 @@
 #include "windowfixture.h"
 
 #include "exchangetexts.h"
+#include "language.h"
 #include "localhttpserver.h"
+#include "manualwindow.h"
 #include "portlist.h"
 #include "porttexts.h"
 #include "serialport.h"
@@ -13,16 +15,22 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QToolTip>
 
 #include <optional>
+
+Q_DECLARE_METATYPE(Language)
 
 namespace {
 
@@ -187,7 +195,10 @@ private slots:
     // Tool buttons.
     void pageButtonsSwitchPagesAndParametersStopsPolling();
     void settingsButtonStopsPollingAndShowsTheFilledDialog();
-    void helpButtonDoesNothing();
+    void helpButtonAndF1OpenTheManual_data();
+    void helpButtonAndF1OpenTheManual();
+    void manualLinksStandOutOnLightAndDarkPalettes_data();
+    void manualLinksStandOutOnLightAndDarkPalettes();
     void windowAndToolButtonsShowTheirPictures();
 
     // Close.
@@ -207,6 +218,8 @@ private slots:
     void settingsOkUntouchedReopensTheSamePort();
     void settingsOkWithAPortThatFailsKeepsTheDialogOpen();
     void settingsCancelChangesNothing();
+    void settingsConfirmedAreOnDiskAtOnceThePlaceAtTheClose_data();
+    void settingsConfirmedAreOnDiskAtOnceThePlaceAtTheClose();
     void settingsDialogPortListThatCannotBeReadRaisesNoBox();
 
     // The window's part of the update check.
@@ -747,21 +760,102 @@ void MainWindowTest::settingsButtonStopsPollingAndShowsTheFilledDialog()
     QCOMPARE(seen.position, QPoint(270, 180));
 }
 
-void MainWindowTest::helpButtonDoesNothing()
+void MainWindowTest::helpButtonAndF1OpenTheManual_data()
 {
-    WindowFixture fixture;
+    QTest::addColumn<bool>("byKey");
+    QTest::addColumn<Language>("language");
+    QTest::addColumn<QString>("heading");
+
+    QTest::newRow("button, Russian")
+        << false << Language::Russian << QStringLiteral("Pultimo-485: руководство оператора");
+    QTest::newRow("F1, English") << true << Language::English
+                                 << QStringLiteral("Pultimo-485: operator's manual");
+}
+
+void MainWindowTest::helpButtonAndF1OpenTheManual()
+{
+    QFETCH(bool, byKey);
+    QFETCH(Language, language);
+    QFETCH(QString, heading);
+    WindowFixture fixture(0, {}, false);
+    fixture.create();
+    fixture.window->setLanguage(language);
+    fixture.window->show();
+    QTRY_VERIFY(!fixture.window->windowTitle().isEmpty());
     auto *pages = fixture.find<QTabWidget>("PageControl1");
     QWidget *page = pages->currentWidget();
-    const QString caption = fixture.window->windowTitle();
     QCOMPARE(fixture.find<QAbstractButton>("ToolButton4")->text(), QStringLiteral("Помощь"));
-    fixture.click("ToolButton4");
-    QTest::qWait(300);
+    if (byKey) {
+        QApplication::setActiveWindow(fixture.window.get());
+        QVERIFY(QTest::qWaitForWindowActive(fixture.window.get()));
+        QTest::keyClick(fixture.window.get(), Qt::Key_F1);
+    } else {
+        fixture.click("ToolButton4");
+    }
+
+    auto *manual = qobject_cast<ManualWindow *>([] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (qobject_cast<ManualWindow *>(widget))
+                return widget;
+        return static_cast<QWidget *>(nullptr);
+    }());
+    QVERIFY(manual);
+    QTRY_VERIFY(manual->isVisible());
+    QTextDocument *text = manual->browser().document();
+    QCOMPARE(text->metaInformation(QTextDocument::DocumentTitle), heading);
+    // Every section is there, and every picture of the window comes with it.
+    for (const char *section : {"start", "discovery", "parameters", "readings", "profiles",
+                                "monitor", "log", "network", "trouble"})
+        QVERIFY2(text->toHtml().contains(QStringLiteral("name=\"%1\"").arg(section)), section);
+    int pictures = 0;
+    for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
+        for (auto part = block.begin(); !part.atEnd(); ++part) {
+            const QTextImageFormat image = part.fragment().charFormat().toImageFormat();
+            if (!image.isValid())
+                continue;
+            ++pictures;
+            const QUrl url = manual->browser().source().resolved(QUrl(image.name()));
+            QVERIFY2(!QImage(QLatin1Char(':') + url.path()).isNull(), qPrintable(url.toString()));
+        }
+    }
+    QCOMPARE(pictures, 3);
+    // Nothing else happens: no page change, no box, nothing on the line.
     QCOMPARE(pages->currentWidget(), page);
-    QCOMPARE(fixture.window->windowTitle(), caption);
-    QVERIFY(fixture.status().isEmpty());
     QVERIFY(fixture.boxes.isEmpty());
     QVERIFY(fixture.simulator.receivedFrames().isEmpty());
-    QVERIFY(fixture.window->isVisible());
+    // Esc closes it.
+    QApplication::setActiveWindow(manual);
+    QTest::keyClick(manual, Qt::Key_Escape);
+    QTRY_VERIFY(!manual->isVisible());
+}
+
+void MainWindowTest::manualLinksStandOutOnLightAndDarkPalettes_data()
+{
+    QTest::addColumn<QColor>("background");
+    QTest::newRow("light") << QColor(Qt::white);
+    QTest::newRow("dark") << QColor(35, 38, 41);
+}
+
+void MainWindowTest::manualLinksStandOutOnLightAndDarkPalettes()
+{
+    QFETCH(QColor, background);
+    const QPalette before = QApplication::palette();
+    QPalette palette = before;
+    palette.setColor(QPalette::Base, background);
+    QApplication::setPalette(palette);
+    ManualWindow manual(Language::Russian);
+    QApplication::setPalette(before);
+    // The contents' first link.
+    QTextCharFormat link;
+    for (QTextBlock block = manual.browser().document()->begin();
+         block.isValid() && !link.isAnchor(); block = block.next())
+        for (auto part = block.begin(); !part.atEnd() && !link.isAnchor(); ++part)
+            link = part.fragment().charFormat();
+    QVERIFY(link.isAnchor());
+    constexpr int kReadable = 100;
+    const QColor colour = link.foreground().color();
+    QVERIFY2(std::abs(colour.lightness() - background.lightness()) >= kReadable,
+             qPrintable(colour.name()));
 }
 
 void MainWindowTest::windowAndToolButtonsShowTheirPictures()
@@ -1113,6 +1207,43 @@ void MainWindowTest::settingsCancelChangesNothing()
     QCOMPARE(seen.port, fixture.simulator.portPath());
     QCOMPARE(seen.speed, 3);
     QCOMPARE(seen.protocol, 0);
+}
+
+void MainWindowTest::settingsConfirmedAreOnDiskAtOnceThePlaceAtTheClose_data()
+{
+    QTest::addColumn<bool>("portOpens");
+
+    QTest::newRow("port opens") << true;
+    QTest::newRow("port fails") << false;
+}
+
+void MainWindowTest::settingsConfirmedAreOnDiskAtOnceThePlaceAtTheClose()
+{
+    QFETCH(bool, portOpens);
+    WindowFixture fixture(0, "[form]\nleft=40\ntop=30\n"
+                             "[Port]\nPort=%PORT%\nBaud=3\nPause=750\nprot=0\n"
+                             "[Update]\nUpdate=0\n");
+    const QString port =
+        portOpens ? QString() : fixture.folder.filePath(QStringLiteral("ttyMissing"));
+    fixture.find<QLineEdit>("Edit1")->setText(QStringLiteral("1200"));
+    fixture.window->move(60, 70);
+    QTRY_COMPARE(fixture.window->pos(), QPoint(60, 70));
+    fixture.answers << fillSettings(nullptr, port, QStringLiteral("57600"), QStringLiteral("MB"),
+                                    "Button1");
+    if (!portOpens) {
+        fixture.answers << ModalResponder::accept(); // the port's box
+        fixture.answers << fillSettings(nullptr, {}, {}, {}, "Button2");
+    }
+    fixture.click("ToolButton3");
+
+    // Written before any close, and only the line: the rest waits for the close.
+    const QByteArray simulatorPort = fixture.simulator.portPath().toUtf8();
+    QCOMPARE(fixture.configText(), "[form]\nleft=40\ntop=30\n[Port]\nPort=" + simulatorPort +
+                                       "\nBaud=6\nPause=750\nprot=1\n[Update]\nUpdate=0\n");
+    fixture.close();
+    const QByteArray text = fixture.configText();
+    for (const QByteArray line : {"\nleft=60\ntop=70\n", "\nBaud=6\nPause=1200\nprot=1\n"})
+        QVERIFY2(text.contains(line), text.constData());
 }
 
 void MainWindowTest::settingsDialogPortListThatCannotBeReadRaisesNoBox()

@@ -1,0 +1,353 @@
+#include "formscale.h"
+#include "grouptitlestyle.h"
+#include "linemonitor.h"
+#include "manualwindow.h"
+#include "scandialog.h"
+#include "settingsform.h"
+#include "windowfixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStyleOptionComboBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+namespace {
+
+// Set in the copy of this program that runs at another scale.
+constexpr char kChildMarker[] = "PULTIMO_LAYOUT_AT_SCALE";
+constexpr int kChildMs = 10 * 60 * 1000;
+// Room a line edit keeps between its frame and its text.
+constexpr int kLineEditMargins = 2 * 2;
+// Between a button's icon and its text.
+constexpr int kIconGap = 4;
+// Controls placed by position may share a sliver of a pixel or two at their edges, which
+// covers no text: a label set right after a field, say.
+constexpr int kSliver = 2;
+// A title's indent and gaps in a group box's top edge, as the group title style draws it.
+constexpr int kGroupTitleRoom = 2 * (6 + 2);
+
+// The widest line of a text, in a widget's font.
+int textWidth(const QWidget &widget, const QString &text)
+{
+    int widest = 0;
+    for (const QString &line : text.split(u'\n'))
+        widest = std::max(widest, widget.fontMetrics().horizontalAdvance(line));
+    return widest;
+}
+
+// How far the letters of a text reach from where it starts.
+int inkWidth(const QWidget &widget, const QString &text)
+{
+    int widest = 0;
+    for (const QString &line : text.split(u'\n'))
+        widest = std::max(widest, widget.fontMetrics().tightBoundingRect(line).right() + 1);
+    return widest;
+}
+
+QString plain(QString text)
+{
+    // A mnemonic's ampersand is not drawn.
+    return text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+}
+
+// The width a control needs for its text, 0 for one that shows none or wraps it.
+int neededWidth(const QWidget &widget)
+{
+    if (const auto *label = qobject_cast<const QLabel *>(&widget)) {
+        if (label->wordWrap() || label->text().isEmpty() || label->textFormat() == Qt::RichText)
+            return 0;
+        // A label is cut where its letters are, not where the space after the last one ends.
+        return inkWidth(*label, plain(label->text())) + 2 * label->margin() +
+               (label->width() - label->contentsRect().width());
+    }
+    if (qobject_cast<const QCheckBox *>(&widget) || qobject_cast<const QRadioButton *>(&widget))
+        return widget.sizeHint().width();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(&widget)) {
+        const auto *tool = qobject_cast<const QToolButton *>(button);
+        if (button->text().isEmpty() || (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly))
+            return 0;
+        // Text and icon side by side, except under the icon; the frame around them.
+        const bool beside = !button->icon().isNull() &&
+                            !(tool && tool->toolButtonStyle() != Qt::ToolButtonTextBesideIcon);
+        const int icon = beside ? button->iconSize().width() + kIconGap : 0;
+        const int frame = button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+        return textWidth(*button, plain(button->text())) + icon + 2 * frame;
+    }
+    if (const auto *box = qobject_cast<const QGroupBox *>(&widget)) {
+        // A title drawn smaller to fit its box is not cut.
+        const QFont title = GroupTitleStyle::titleFont(box->font(), box->title(), box->width());
+        return box->title().isEmpty()
+                   ? 0
+                   : QFontMetrics(title).horizontalAdvance(box->title()) + kGroupTitleRoom;
+    }
+    if (const auto *edit = qobject_cast<const QLineEdit *>(&widget)) {
+        // A combo box's own edit is judged with its combo box.
+        if (qobject_cast<const QComboBox *>(edit->parentWidget()) || edit->text().isEmpty())
+            return 0;
+        const int frame = edit->width() - edit->contentsRect().width();
+        return textWidth(*edit, edit->text()) + frame + kLineEditMargins;
+    }
+    if (const auto *combo = qobject_cast<const QComboBox *>(&widget)) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                           QStyle::SC_ComboBoxEditField, combo);
+        return textWidth(*combo, combo->currentText()) + (combo->width() - field.width());
+    }
+    return 0;
+}
+
+// The controls whose text and place are judged.
+bool isJudged(const QWidget &widget)
+{
+    return qobject_cast<const QLabel *>(&widget) ||
+           qobject_cast<const QAbstractButton *>(&widget) ||
+           qobject_cast<const QGroupBox *>(&widget) || qobject_cast<const QLineEdit *>(&widget) ||
+           qobject_cast<const QComboBox *>(&widget);
+}
+
+QString nameOf(const QWidget &widget)
+{
+    return widget.objectName().isEmpty() ? QString::fromLatin1(widget.metaObject()->className())
+                                         : widget.objectName();
+}
+
+// Every visible control of `window` whose text is cut, and every two sibling controls on each
+// other, one finding a line.
+QStringList findings(QWidget &window)
+{
+    QStringList found;
+    QList<QWidget *> judged;
+    for (QWidget *widget : window.findChildren<QWidget *>()) {
+        if (widget->isVisibleTo(&window) && isJudged(*widget))
+            judged << widget;
+    }
+    for (const QWidget *widget : judged) {
+        const int needed = neededWidth(*widget);
+        if (needed > widget->width())
+            found << QStringLiteral("%1 cut: %2 > %3")
+                         .arg(nameOf(*widget))
+                         .arg(needed)
+                         .arg(widget->width());
+    }
+    for (qsizetype i = 0; i < judged.size(); ++i) {
+        for (qsizetype j = i + 1; j < judged.size(); ++j) {
+            const QWidget *a = judged[i];
+            const QWidget *b = judged[j];
+            const QRect shared = a->geometry().intersected(b->geometry());
+            if (a->parentWidget() == b->parentWidget() && shared.width() > kSliver &&
+                shared.height() > kSliver)
+                found << QStringLiteral("%1 over %2").arg(nameOf(*a), nameOf(*b));
+        }
+    }
+    return found;
+}
+
+enum class Screen { MayExceed, MustFit };
+
+// Fails on every finding, naming the window. A window that may be resized must fit the screen;
+// a form of fixed size grows with the font as it must, on a screen large enough for it or not.
+void verifyLayout(QWidget &window, const QString &name, Screen screenRule = Screen::MustFit)
+{
+    QVERIFY2(QTest::qWaitForWindowExposed(&window), qPrintable(name));
+    // A control that changed its size moves the others once its layout has run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QStringList found = findings(window);
+    QVERIFY2(found.isEmpty(), qPrintable(name + QStringLiteral(": ") + found.join(u"; ")));
+    if (screenRule == Screen::MayExceed)
+        return;
+    const QSize screen = window.screen()->availableGeometry().size();
+    QVERIFY2(window.frameGeometry().width() <= screen.width() &&
+                 window.frameGeometry().height() <= screen.height(),
+             qPrintable(QStringLiteral("%1 larger than the screen: %2×%3 > %4×%5")
+                            .arg(name)
+                            .arg(window.frameGeometry().width())
+                            .arg(window.frameGeometry().height())
+                            .arg(screen.width())
+                            .arg(screen.height())));
+}
+
+template <typename T> T *topLevel()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *found = qobject_cast<T *>(widget); found && found->isVisible())
+            return found;
+    return nullptr;
+}
+
+QWidget *topLevelNamed(const char *name)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QLatin1String(name) && widget->isVisible())
+            return widget;
+    return nullptr;
+}
+
+// Checks a dialog that works on the line, then closes it: closing stops the work, and the
+// dialog goes once it has.
+ModalResponder::Answer closeOnceChecked(const QString &name)
+{
+    return [name](QWidget *dialog) {
+        verifyLayout(*dialog, name);
+        qobject_cast<QDialog *>(dialog)->reject();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), kChildMs);
+    };
+}
+
+} // namespace
+
+class LayoutTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void formsFitTheirTextsAtEveryFontSize_data();
+    void formsFitTheirTextsAtEveryFontSize();
+    void formsFitTheirTextsAtHigherScales_data();
+    void formsFitTheirTextsAtHigherScales();
+    void largerFontScalesTheFormsByItsRatio();
+};
+
+void LayoutTest::initTestCase()
+{
+    // The program's own style over the platform's.
+    QApplication::setStyle(new GroupTitleStyle(QApplication::style()->name()));
+}
+
+void LayoutTest::formsFitTheirTextsAtEveryFontSize_data()
+{
+    QTest::addColumn<int>("points");
+    for (int points = 8; points <= 14; ++points)
+        QTest::addRow("%d pt", points) << points;
+}
+
+void LayoutTest::formsFitTheirTextsAtEveryFontSize()
+{
+    QFETCH(int, points);
+    QFont font = QApplication::font();
+    font.setPointSize(points);
+    QApplication::setFont(font);
+    WindowFixture fixture(0, {}, false);
+    fixture.start();
+
+    auto *pages = fixture.find<QTabWidget>("PageControl1");
+    for (int page = 0; page < pages->count(); ++page) {
+        pages->setCurrentIndex(page);
+        verifyLayout(*fixture.window, QStringLiteral("main window, page %1").arg(page + 1),
+                     Screen::MayExceed);
+    }
+    // The protocol panel, open.
+    fixture.click("BitBtn22");
+    verifyLayout(*fixture.window, QStringLiteral("main window, protocol panel"), Screen::MayExceed);
+    fixture.click("BitBtn24");
+
+    auto *settings = fixture.window->findChild<TSettingForm *>();
+    settings->show();
+    verifyLayout(*settings, QStringLiteral("settings"), Screen::MayExceed);
+    settings->hide();
+
+    fixture.click("monitorButton");
+    verifyLayout(*topLevel<LineMonitor>(), QStringLiteral("monitor"));
+    fixture.click("ToolButton4");
+    verifyLayout(*topLevel<ManualWindow>(), QStringLiteral("manual"));
+    fixture.click("ToolButton1");
+    fixture.click("trendButton");
+    verifyLayout(*topLevelNamed("TrendWindow"), QStringLiteral("trend"));
+
+    fixture.answers << closeOnceChecked(QStringLiteral("scan"));
+    fixture.click("scanButton");
+
+    // A profile saved from the parameters page.
+    const QString profile = fixture.folder.filePath(QStringLiteral("unit.json"));
+    fixture.answers << [profile](QWidget *window) {
+        auto *files = qobject_cast<QFileDialog *>(window);
+        QVERIFY(files);
+        files->selectFile(profile);
+        static_cast<QDialog *>(files)->accept();
+    };
+    fixture.answers << closeOnceChecked(QStringLiteral("profile"));
+    fixture.click("ToolButton2");
+    fixture.find<QPushButton>("SaveProfileButton")->click();
+    QCOMPARE(fixture.boxes,
+             QStringList({QStringLiteral("ScanDialog"), QStringLiteral("QFileDialog"),
+                          QStringLiteral("ProfileDialog")}));
+}
+
+void LayoutTest::formsFitTheirTextsAtHigherScales_data()
+{
+    QTest::addColumn<QByteArray>("scale");
+    QTest::newRow("1.5") << QByteArray("1.5");
+    QTest::newRow("2") << QByteArray("2");
+}
+
+void LayoutTest::formsFitTheirTextsAtHigherScales()
+{
+    QFETCH(QByteArray, scale);
+    if (qEnvironmentVariableIsSet(kChildMarker))
+        QSKIP("the copy at another scale runs only the font sizes");
+    // The scale is read once, when the application starts: a copy of this program runs at it.
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale));
+    environment.insert(QLatin1String(kChildMarker), QStringLiteral("1"));
+    // A laptop's screen, as the operator's: 1280 × 900 pixels.
+    QTemporaryDir folder;
+    const QString screens = folder.filePath(QStringLiteral("screens.json"));
+    QFile file(screens);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": 1280, "height": 900,
+                                "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    file.close();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                       QStringLiteral("offscreen:configfile=") + screens);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("formsFitTheirTextsAtEveryFontSize")});
+    QVERIFY(child.waitForFinished(kChildMs));
+    const QByteArray output = child.readAll();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             output.constData());
+}
+
+void LayoutTest::largerFontScalesTheFormsByItsRatio()
+{
+    QFont font = QApplication::font();
+    for (const int pixels : {10, 11, 12}) {
+        font.setPixelSize(pixels);
+        QCOMPARE(FormScale::ratioFor(font), 1.0);
+    }
+    // A third larger, give or take what hinting makes of a size.
+    font.setPixelSize(16);
+    const double ratio = FormScale::ratioFor(font);
+    QVERIFY2(ratio > 1.25 && ratio < 1.45, qPrintable(QString::number(ratio)));
+    // A form grows by it: placed controls and their limits alike.
+    QApplication::setFont(font);
+    QWidget form;
+    form.resize(100, 50);
+    auto *placed = new QLabel(&form);
+    placed->setGeometry(10, 20, 30, 15);
+    placed->setMaximumHeight(15);
+    FormScale::scaleForm(form);
+    QCOMPARE(form.size(), QSize(qRound(100 * ratio), qRound(50 * ratio)));
+    QCOMPARE(placed->geometry(),
+             QRect(qRound(10 * ratio), qRound(20 * ratio), qRound(30 * ratio), qRound(15 * ratio)));
+    QCOMPARE(placed->maximumHeight(), qRound(15 * ratio));
+}
+
+QTEST_MAIN(LayoutTest)
+#include "tst_layout.moc"
