@@ -161,6 +161,11 @@ int TDigit::penReach() const
     return std::max(1, int(std::ceil(std::max(reach(m_onPen), reach(m_offPen)))));
 }
 
+SegmentLook TDigit::look() const
+{
+    return {size(), m_shift, devicePixelRatioF(), m_onPen, m_offPen, m_onBrush, m_offBrush};
+}
+
 void TDigit::repaintSegments()
 {
     // Neighbouring positions overlap by a column that the segments never reach: repainting only
@@ -169,14 +174,19 @@ void TDigit::repaintSegments()
     for (int i = 0; i < kBarCount; ++i)
         covered |= outline(static_cast<TBar>(i)).boundingRect();
     const int reach = penReach();
+    // In opaque colours a paint covers every pixel a segment has, lit or not, and the pixels
+    // between the segments never change: the parent's background under the digit (painted with
+    // the parent) needs no repaint for a new character.
+    const bool opaque = m_segmentImages.prepare(look());
+    setAttribute(Qt::WA_OpaquePaintEvent, opaque);
     repaint(covered.adjusted(-reach, -reach, reach, reach) & rect());
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
 void TDigit::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const bool copy = m_segmentImages.prepare(
-        {size(), m_shift, devicePixelRatioF(), m_onPen, m_offPen, m_onBrush, m_offBrush});
+    const bool copy = m_segmentImages.prepare(look());
     for (int i = 0; i < kBarCount; ++i) {
         const TBar bar = static_cast<TBar>(i);
         const bool lit = hasBar(m_bars, bar);

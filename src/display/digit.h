@@ -88,6 +88,7 @@ private:
     // A new character or segment set: an immediate repaint of what the segments cover.
     void repaintSegments();
     int penReach() const;
+    SegmentLook look() const;
 
     TBars m_bars = 0;
     QPen m_onPen;
