@@ -40,7 +40,7 @@ public:
             qFatal("simulator: %s", qPrintable(m_simulator.errorString()));
         m_port.setPort(m_simulator.portPath());
         m_port.Open();
-        m_engine = std::make_unique<ExchangeEngine>(m_data, m_port, m_view, m_view);
+        m_engine = std::make_unique<ExchangeEngine>(m_port, m_view, m_view);
         m_engine->setReplyHandler(&m_handler);
         m_handler.onReply = [this] { m_loop.quit(); };
         m_view.onError = [this] {
@@ -70,7 +70,6 @@ public:
 private:
     IndicatorSimulator m_simulator;
     SerialPort m_port;
-    ExchangeData m_data;
     QuietView m_view;
     ResultHandler m_handler;
     std::unique_ptr<ExchangeEngine> m_engine;

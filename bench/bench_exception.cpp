@@ -40,11 +40,10 @@ int main(int argc, char *argv[])
     port.setPort(simulator.portPath());
     port.setBaudRate(kBaud);
     port.Open();
-    ExchangeData data;
-    data.ProtocolMode = kProtocolModbus;
-    data.CurrentQuery.Adr = state.address;
     QuietView view;
-    ExchangeEngine engine(data, port, view, view);
+    ExchangeEngine engine(port, view, view);
+    engine.setProtocolMode(kProtocolModbus);
+    engine.setAddress(state.address);
 
     std::vector<qint64> samples;
     int others = 0;
@@ -57,7 +56,7 @@ int main(int argc, char *argv[])
         loop.quit();
     });
     for (int i = 0; i < kWarmUp + kTransactions; ++i) {
-        sendRequest(data.CurrentQuery, TListComand::GetVal, {kParameter});
+        engine.request(TListComand::GetVal, {kParameter});
         loop.exec();
     }
     engine.shutdown();

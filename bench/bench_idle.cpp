@@ -35,9 +35,8 @@ int main(int argc, char *argv[])
     port.setPort(line.slavePath());
     port.setBaudRate(115200);
     port.Open();
-    ExchangeData data;
     QuietView view;
-    ExchangeEngine engine(data, port, view, view);
+    ExchangeEngine engine(port, view, view);
 
     rusage before{};
     rusage after{};

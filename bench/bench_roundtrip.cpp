@@ -163,12 +163,11 @@ Series engineRound(const Line &line, bool monitored)
     port.setPort(line.simulator.portPath());
     port.setBaudRate(kBaud);
     port.Open();
-    ExchangeData data;
-    data.ProtocolMode = line.protocol;
-    data.CurrentQuery.Adr = line.simulator.state().address;
     QuietView view;
-    ExchangeEngine engine(data, port, view, view);
-    RoundTrips trips([&] { sendRequest(data.CurrentQuery, TListComand::GetVal, {kParameter}); });
+    ExchangeEngine engine(port, view, view);
+    engine.setProtocolMode(line.protocol);
+    engine.setAddress(line.simulator.state().address);
+    RoundTrips trips([&] { engine.request(TListComand::GetVal, {kParameter}); });
     TimingHandler handler(trips);
     engine.setReplyHandler(&handler);
     view.onError = [&] { trips.failed(); };

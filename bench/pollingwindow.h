@@ -57,7 +57,7 @@ public:
         m_window->show();
         if (!waitUntil([&] { return !m_window->windowTitle().isEmpty(); }, kSettleMs))
             qFatal("the window did not start");
-        ExchangeData &data = m_window->exchangeData();
+        const ExchangeData &data = m_window->exchangeData();
         // Typed into the address field; the first request takes it over.
         m_window->findChild<QLineEdit *>(QStringLiteral("EditAdr"))
             ->setText(QString::number(address));

@@ -4,8 +4,9 @@
 // still work.
 //
 // Input: byte 0 the command, byte 1 the protocol (bit 0) and the exchange state, byte 2 the
-// readings setup (bits 0-1 CurrentParam, bits 2-4 ParamEnabled, bit 5 an unreadable factory
-// number), byte 3 the request's data bytes, byte 4 where the line is split; the rest is the line.
+// readings setup (bits 0-1 CurrentParam, bits 2-4 ParamEnabled, bit 5 the year a two-step
+// factory-number write sends: 17 or 99), byte 3 the request's data bytes, byte 4 where the line is
+// split; the rest is the line.
 
 #include "crc.h"
 #include "exchangedata.h"
@@ -117,7 +118,6 @@ public:
     void showFactoryNumber(const QString &, const QString &, const QString &) override {}
     void showSetpoint(int, const QString &) override {}
     void showAnalogLevel(int) override {}
-    QString factoryNumberText() const override { return factoryNumber; }
     void appendMemo(const QStringList &) override {}
     void ShowReading(int, uint8_t, double) override {}
     void showUnit(int, const QString &) override {}
@@ -125,7 +125,6 @@ public:
     void enableProtocolSwitch(bool) override {}
 
     int brightness = -1;
-    QString factoryNumber = QStringLiteral("170042");
 };
 
 // One main window's exchange without threads or port: a pass runs its steps directly.
@@ -189,7 +188,7 @@ struct Scenario
     ExchangeState state;
     uint8_t currentParam;
     std::array<bool, kParameterCount> enabled;
-    bool unreadableNumber;
+    bool lateYear;
     uint8_t requestData;
     std::size_t split; // bytes of the line that arrive before the first pass
     const uint8_t *line;
@@ -206,7 +205,7 @@ Scenario decode(const uint8_t *input, std::size_t size)
     s.currentParam = input[2] & 3;
     for (int i = 0; i < kParameterCount; ++i)
         s.enabled[i] = input[2] >> (2 + i) & 1;
-    s.unreadableNumber = input[2] >> 5 & 1;
+    s.lateYear = input[2] >> 5 & 1;
     s.requestData = input[3];
     s.line = input + kHeaderSize;
     s.lineSize = size - kHeaderSize;
@@ -221,8 +220,7 @@ void prepare(Exchange &exchange, const Scenario &s)
     data.SavedProtocol = s.protocol;
     data.CurrentParam = s.currentParam;
     data.ParamEnabled = s.enabled;
-    if (s.unreadableNumber)
-        exchange.window.factoryNumber = QStringLiteral("x1");
+    data.yearAfterNumber = s.lateYear ? 99 : 17;
     data.CurrentQuery.Adr = 1;
     exchange.send(s.command, commandRow(s.command).lengthOut - 5, s.requestData);
     // The state is set after the request, as the window does when it starts an operation.

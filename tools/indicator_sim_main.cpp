@@ -131,7 +131,8 @@ Options parseOptions(const QCoreApplication &app)
             fail(QStringLiteral("--protocol must be ks or mb"));
         LineDevice device{common};
         device.state.protocol = protocol == "mb" ? kProtocolModbus : kProtocolNative;
-        device.state.address = uint16_t(number(parser, "address", 1, 65000));
+        device.state.address =
+            uint16_t(number(parser, "address", kFirstDeviceAddress, kLastDeviceAddress));
         options.devices << device;
     }
     options.faults.drop = number(parser, "drop", 0, 1);

@@ -1,5 +1,7 @@
 #include "linedevice.h"
 
+#include "frames.h"
+
 #include <QRegularExpression>
 
 std::optional<LineDevice> LineDevice::fromSpec(const QString &spec, const DeviceState &base)
@@ -11,7 +13,8 @@ std::optional<LineDevice> LineDevice::fromSpec(const QString &spec, const Device
         return std::nullopt;
     const int address = match.captured(2).toInt();
     const int baud = match.captured(3).toInt();
-    if (address < 1 || address > 65000 || (match.hasCaptured(3) && baud < 1))
+    if (address < kFirstDeviceAddress || address > kLastDeviceAddress ||
+        (match.hasCaptured(3) && baud < 1))
         return std::nullopt;
     LineDevice device{base, baud};
     device.state.protocol = match.captured(1).toLower() == "mb" ? kProtocolModbus : kProtocolNative;

@@ -4,6 +4,7 @@
 #include "indicatordevice.h"
 
 #include "deviceframes.h"
+#include "modbus.h"
 
 #include <bit>
 
@@ -16,7 +17,6 @@ constexpr uint8_t kWriteProtected = 70;
 
 constexpr int kMaxReadQuantity = 125;
 constexpr int kMaxWriteQuantity = 123;
-constexpr uint8_t kHighestSlave = 247;
 
 constexpr uint16_t kSetpoint1 = 200;
 constexpr uint16_t kSetpoint2 = 202;
@@ -169,7 +169,7 @@ uint8_t RegisterMap::checkWrite(int reg, uint16_t value) const
     case kSetpoint2:
         return 0;
     case kAddress:
-        return valid(value >= 1 && value <= kHighestSlave);
+        return valid(value >= kFirstModbusSlave && value <= kLastModbusSlave);
     case kBrightness:
         return valid(value <= 2);
     case kSerialWrite:

@@ -11,7 +11,6 @@ namespace {
 constexpr uint8_t kStatusOk = 0;
 constexpr uint8_t kStatusNoParameter = 2;
 constexpr uint8_t kStatusNumberLocked = 10;
-constexpr uint16_t kHighestAddress = 65000;
 
 // Code 0x00 belongs to SetAdr; the two commands without a table row have no length.
 std::optional<TListComand> commandOfCode(uint8_t code)
@@ -87,7 +86,8 @@ QByteArray NativeRequest::execute(TListComand command, float reading)
     case C::GetBright:
         return status(s.brightness);
     case C::SetAdr:
-        if (word(1) >= 1 && word(1) <= kHighestAddress && word(1) != kDiscoveryAddress)
+        if (word(1) >= kFirstDeviceAddress && word(1) <= kLastDeviceAddress &&
+            word(1) != kDiscoveryAddress)
             s.address = word(1);
         break;
     case C::GetAdr:

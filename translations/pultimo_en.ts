@@ -356,10 +356,6 @@
         <translation>The number cannot be changed</translation>
     </message>
     <message>
-        <source>Неверно задан заводской номер</source>
-        <translation>Invalid factory number</translation>
-    </message>
-    <message>
         <source>Команда недоступна в протоколе ModBus RTU</source>
         <translation>Command not available in ModBus RTU</translation>
     </message>

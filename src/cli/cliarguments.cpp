@@ -1,5 +1,6 @@
 #include "cliarguments.h"
 
+#include "frames.h"
 #include "linespeeds.h"
 #include "modbus.h"
 
@@ -10,8 +11,6 @@
 namespace {
 
 using Command = CliRequest::Command;
-
-constexpr int kHighestAddress = 65000;
 
 const std::array<std::pair<const char *, Command>, 9> kCommands = {{
     {"find", Command::Find},
@@ -164,10 +163,11 @@ private:
             line.protocol = protocolCode(m_parser.value(m_protocol), QStringLiteral("protocol"));
         // Over Modbus the address is the slave: 0 would be a broadcast, and the low byte of a
         // larger number another unit.
-        const int highest = line.protocol == kProtocolModbus ? kLastModbusSlave : kHighestAddress;
+        const int highest =
+            line.protocol == kProtocolModbus ? kLastModbusSlave : kLastDeviceAddress;
         if (m_parser.isSet(m_address))
-            line.address = uint16_t(
-                integerIn(m_parser.value(m_address), 1, highest, QStringLiteral("address")));
+            line.address = uint16_t(integerIn(m_parser.value(m_address), kFirstDeviceAddress,
+                                              highest, QStringLiteral("address")));
         return line;
     }
 
@@ -205,9 +205,11 @@ private:
             (m_parser.isSet(m_bauds) || m_parser.isSet(m_protocols)))
             throw UsageError{QStringLiteral("Параметры --bauds и --protocols действуют у "
                                             "commission только вместе с --scan")};
+        // Without a scan a unit is looked for as the discovery looks: at the line's speed, in
+        // either protocol.
         if (request.command == Command::Commission && !request.scanForUnits) {
             request.scan.bauds = {request.line.baud};
-            request.scan.protocols = {request.line.protocol};
+            request.scan.protocols = {kProtocolNative, kProtocolModbus};
         }
     }
 
@@ -216,7 +218,7 @@ private:
     void planTemplate(CliRequest &request) const
     {
         const int highest =
-            request.line.protocol == kProtocolModbus ? kLastModbusSlave : kHighestAddress;
+            request.line.protocol == kProtocolModbus ? kLastModbusSlave : kLastDeviceAddress;
         const QStringList range = m_parser.value(m_addresses).split(u'-');
         const QString option = QStringLiteral("addresses");
         PlanTemplate &plan = request.plan;
@@ -248,7 +250,8 @@ private:
         if (m_parser.isSet(m_addresses)) {
             const QStringList range = m_parser.value(m_addresses).split(u'-');
             const QString option = QStringLiteral("addresses");
-            plan.firstAddress = integerIn(range.first(), 1, kLastModbusSlave, option);
+            plan.firstAddress =
+                integerIn(range.first(), kFirstModbusSlave, kLastModbusSlave, option);
             plan.lastAddress = integerIn(range.last(), plan.firstAddress, kLastModbusSlave, option);
         }
         if (m_parser.isSet(m_timeout))

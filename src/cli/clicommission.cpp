@@ -60,8 +60,12 @@ void CliCommission::start(const CliRequest &request)
 std::optional<CommissioningPlan> CliCommission::readPlanFiles(const CliRequest &request)
 {
     PlanLimits limits;
-    // The address goes out in the unit's protocol: a Modbus one takes no more than a slave.
-    if (request.scan.protocols.contains(kProtocolModbus))
+    // The address goes out in the unit's protocol: a Modbus one takes no more than a slave. A
+    // look without a scan expects the line's protocol; a unit found in the other one and given
+    // an address it cannot take is refused by the exchange and recorded so.
+    const bool modbus = request.scanForUnits ? request.scan.protocols.contains(kProtocolModbus)
+                                             : request.line.protocol == kProtocolModbus;
+    if (modbus)
         limits.highestAddress = kLastModbusSlave;
     if (!request.profile.isEmpty()) {
         const ProfileParse profile = readProfileFile(request.profile);

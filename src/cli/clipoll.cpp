@@ -5,13 +5,13 @@
 
 namespace {
 
-QString kindText(const TraceRecord &record)
+QString kindText(const TransactionResult &result)
 {
-    switch (record.outcome) {
+    switch (result.outcome) {
     case LineOutcome::ChecksumError:
         return ExchangeTexts::checksumError();
     case LineOutcome::ModbusException:
-        return ExchangeTexts::modbusException(record.exceptionCode);
+        return ExchangeTexts::modbusException(result.exceptionCode);
     case LineOutcome::ShortReply:
         return ExchangeTexts::shortReply();
     case LineOutcome::Good:
@@ -29,8 +29,7 @@ CliPoll::CliPoll(LineSession &session, QObject *parent)
 {
     RecordingViews &views = session.views();
     views.onUnit = [this](int param, const QString &unit) { m_units[param - 1] = unit; };
-    views.onReading = [this](int param, double value) { onReading(param, value); };
-    connect(&session.engine(), &ExchangeEngine::transactionHandled, this, &CliPoll::onTransaction);
+    connect(&session.engine(), &ExchangeEngine::transactionDone, this, &CliPoll::onTransaction);
     connect(&session.port(), &SerialPort::portLost, this, &CliPoll::end);
 }
 
@@ -50,24 +49,26 @@ void CliPoll::stop()
     end({});
 }
 
-void CliPoll::onReading(int param, double value)
+void CliPoll::onReading(const Reading &taken)
 {
-    if (!m_running)
-        return;
-    emit reading(m_clock.now(), param, value, m_units[param - 1]);
+    emit reading(m_clock.now(), taken.param, taken.value, m_units[taken.param - 1]);
     if (++m_readings == m_plan.count)
         end({});
 }
 
-void CliPoll::onTransaction(const TraceRecord &record)
+void CliPoll::onTransaction(const TransactionResult &result)
 {
     if (!m_running)
         return;
+    if (result.values.reading) {
+        onReading(*result.values.reading);
+        return;
+    }
     const ExchangeData &data = m_session.data();
-    if (record.failed()) {
-        m_lastFailure = kindText(record);
+    if (result.outcome != LineOutcome::Good) {
+        m_lastFailure = kindText(result);
         emit failed({m_clock.now(), data.CurrentParam,
-                     ExchangeTexts::counted(m_lastFailure, ++m_failures[record.outcome])});
+                     ExchangeTexts::counted(m_lastFailure, ++m_failures[result.outcome])});
     }
     switch (data.exchangeState) {
     case ExchangeState::LoadingDescriptions:
@@ -80,7 +81,7 @@ void CliPoll::onTransaction(const TraceRecord &record)
         break;
     default:
         // The device refused (a parameter it does not have, a protected value): the cycle ended.
-        end(m_session.views().lastError);
+        end(result.failure);
         break;
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "linetrace.h"
 #include "localclock.h"
+#include "transactionresult.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -51,8 +51,8 @@ signals:
     void ended(const QString &error);
 
 private:
-    void onTransaction(const TraceRecord &record);
-    void onReading(int param, double value);
+    void onTransaction(const TransactionResult &result);
+    void onReading(const Reading &taken);
     // The description read went wrong; tries it again while tries are left.
     void retryDescription();
     void end(const QString &error);

@@ -127,14 +127,14 @@ void CliRunner::find()
 {
     runOne({[this] { m_session.engine().startDiscovery(); },
             [this](const StepResult &result) {
-                const std::optional<int> address = m_session.views().values.foundAddress;
-                if (!result.ok() || !address) {
+                const std::optional<DiscoveryAnswer> &found = result.values.found;
+                if (!result.ok() || !found) {
                     failOnLine(result.ok() ? ExchangeTexts::noReply() : result.failure,
                                ExitCode::kNoAnswer);
                     return;
                 }
                 if (print(QStringLiteral("address=%1 protocol=%2\n")
-                              .arg(*address)
+                              .arg(found->address)
                               .arg(protocolName(m_session.data().ProtocolMode))))
                     finish(ExitCode::kDone);
             }});
@@ -144,7 +144,7 @@ void CliRunner::switchProtocol()
 {
     runOne({[this] {
                 if (!m_session.engine().switchDeviceProtocol())
-                    m_session.views().ShowStatus(ExchangeTexts::badAddress());
+                    throw RequestRefused(ExchangeTexts::badAddress());
             },
             [this](const StepResult &result) {
                 if (!result.ok()) {

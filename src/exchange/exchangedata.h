@@ -2,6 +2,7 @@
 
 #include "frames.h"
 #include "query.h"
+#include "transactionresult.h"
 
 #include <array>
 #include <atomic>
@@ -26,9 +27,9 @@ struct ParamFormatRecord
 
 inline constexpr int kParameterCount = 3;
 
-// The values shared by the window, the exchange engine and its worker. One instance per main
-// window; everything is changed on the main thread only. The worker reads the reply buffer it
-// filled itself and gets the rest handed over with each wake-up.
+// The values of one exchange, held by its engine and changed only by the exchange (on the main
+// thread); the window and the line tools read them. The worker reads the reply buffer it filled
+// itself and gets the rest handed over with each wake-up.
 struct ExchangeData
 {
     TQuery CurrentQuery;
@@ -38,6 +39,11 @@ struct ExchangeData
     uint8_t ProtocolMode = kProtocolModbus;
     ExchangeState exchangeState = ExchangeState::Idle;
     uint8_t SavedProtocol = kProtocolModbus;
+    // The year (two digits) a two-step factory-number write sends once the number is taken.
+    int yearAfterNumber = 0;
+
+    // What the reply being handled carried, decoded by the reply interpreter.
+    ReplyValues replyValues;
 
     bool AwaitingReply = false;
     int RequestCount = 0;

@@ -4,16 +4,12 @@
 #include "exchangetexts.h"
 #include "exchangeview.h"
 #include "modbus.h"
+#include "replyinterpreter.h"
 #include "replypass.h"
+#include "requestpayload.h"
 #include "serialport.h"
 
 #include <utility>
-
-namespace {
-
-constexpr uint8_t kGetValCode = 0x40;
-
-} // namespace
 
 int ExchangeEngine::PortQueue::InBufCount() const
 {
@@ -25,18 +21,17 @@ int ExchangeEngine::PortQueue::Read(uint8_t *buffer, int count)
     return m_port.Read(buffer, count);
 }
 
-ExchangeEngine::ExchangeEngine(ExchangeData &data, SerialPort &port, StatusView &status,
-                               ReadingsView &readings, QObject *parent)
+ExchangeEngine::ExchangeEngine(SerialPort &port, StatusView &status, ReadingsView &readings,
+                               QObject *parent)
     : QObject(parent)
-    , m_data(data)
     , m_port(port)
     , m_status(status)
     , m_readings(readings)
     , m_timerRepeat(this) // a child, so that it can be found by its name
-    , m_steps(data, status, readings, [this] { armRepeatTimer(); })
+    , m_steps(m_data, m_status, readings, [this] { armRepeatTimer(); })
     , m_queue(port)
     , m_worker(
-          m_queue, data.replyBuffer, [this](const Th1::Step &step) { runStep(step); }, this)
+          m_queue, m_data.replyBuffer, [this](const Th1::Step &step) { runStep(step); }, this)
 {
     m_timerOut.setObjectName(QStringLiteral("Timer_Out"));
     // A coarse timer may give a reply up to 5 % less than its time.
@@ -54,6 +49,15 @@ ExchangeEngine::~ExchangeEngine()
 {
     m_data.CurrentQuery.setSender(nullptr);
     m_worker.finish();
+    m_steps.setReplyHandler(nullptr);
+}
+
+void ExchangeEngine::showReplies(const ExchangeViews &views)
+{
+    // The interpreter's errors, too, go into the transaction's result.
+    m_interpreter = std::make_unique<ReplyInterpreter>(
+        m_data, m_steps, ExchangeViews{m_status, views.readings, views.parameters, views.protocol});
+    m_steps.setReplyHandler(m_interpreter.get());
 }
 
 void ExchangeEngine::HaltExchange()
@@ -68,13 +72,10 @@ void ExchangeEngine::HaltExchange()
 
 void ExchangeEngine::endUnfinishedOperation()
 {
-    if (m_data.isDiscovering()) {
-        m_steps.abandonDiscovery();
-        // A late reply would be decoded under the restored protocol.
+    // A late reply to a discovery would be decoded under the restored protocol.
+    if (m_data.isDiscovering())
         m_data.AwaitingReply = false;
-    }
-    if (m_data.exchangeState == ExchangeState::NumberThenYear)
-        m_data.exchangeState = ExchangeState::Idle;
+    m_steps.endUnfinishedOperation();
 }
 
 void ExchangeEngine::operatorRequest(const std::function<void()> &action)
@@ -91,6 +92,7 @@ void ExchangeEngine::request(TListComand command, const std::vector<uint8_t> &by
 {
     if (m_data.isModbus() && !hasModbusMapping(command)) {
         m_status.ShowStatus(ExchangeTexts::noModbusForm());
+        emit requestRefused(ExchangeTexts::noModbusForm());
         return;
     }
     sendRequest(m_data.CurrentQuery, command, bytes);
@@ -130,7 +132,8 @@ void ExchangeEngine::writeFactoryNumber(int year, int serial)
         return;
     }
     // The reply interpreter writes the year once the number is acknowledged.
-    request(TListComand::SetNumberOfProduce, {lowByte(serial), highByte(serial)});
+    request(TListComand::SetNumberOfProduce, RequestPayload::twoBytes(serial));
+    m_data.yearAfterNumber = year;
     m_data.exchangeState = ExchangeState::NumberThenYear;
 }
 
@@ -183,10 +186,22 @@ void ExchangeEngine::runStep(const Th1::Step &step)
     // show the failure while the operator reads it.
     const TraceRecord record = observe(step);
     m_trace.append(record);
+    m_status.takeError();
+    m_data.replyValues = {};
     guarded([&] { (m_steps.*step.run)(); });
+    // Taken before anyone hears of the transaction: a listener may send the next request.
+    const TransactionResult result = resultOf(record);
+    const bool discoveryFailed = m_steps.takeDiscoveryFailure();
     emit transactionHandled(record);
-    if (m_steps.takeDiscoveryFailure())
+    emit transactionDone(result);
+    if (discoveryFailed)
         emit discoveryFoundNothing();
+}
+
+TransactionResult ExchangeEngine::resultOf(const TraceRecord &record)
+{
+    return {record.command,       record.outcome,     record.exceptionCode,
+            m_status.takeError(), m_data.replyValues, m_data.AwaitingReply};
 }
 
 TraceRecord ExchangeEngine::observe(const Th1::Step &step) const
@@ -253,7 +268,8 @@ void ExchangeEngine::Timer_OutTimer()
 void ExchangeEngine::TimerRepeatTimer()
 {
     m_timerRepeat.stop();
-    if (m_data.exchangeState != ExchangeState::Polling || m_data.CurrentQuery.Code != kGetValCode)
+    if (m_data.exchangeState != ExchangeState::Polling ||
+        m_data.CurrentQuery.FName != TListComand::GetVal)
         return;
     guarded([this] {
         NextParameter(m_data);

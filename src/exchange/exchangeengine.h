@@ -6,18 +6,23 @@
 #include "linetrace.h"
 #include "replypass.h"
 #include "th1.h"
+#include "transactionresult.h"
+#include "transactionstatus.h"
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 class ReadingsView;
 class ReplyHandler;
+class ReplyInterpreter;
 class StatusView;
 class SerialPort;
+struct ExchangeViews;
 
 // A request the engine would not put on the line, with the operator's text of why.
 class RequestRefused : public std::runtime_error
@@ -30,7 +35,8 @@ public:
 
 // One transaction at a time on the serial line: sends the current request, collects the reply,
 // detects the time-out and has the worker hand the reply (or its absence) on. It owns the exchange
-// state: the window starts and stops operations through it and never assigns the state itself.
+// data: the window, the line tools and the front ends start and stop operations through it, set
+// the address and the protocol through it, and read the rest through const access.
 class ExchangeEngine : public QObject, public QuerySender
 {
     Q_OBJECT
@@ -39,11 +45,16 @@ public:
     static constexpr int kReplyTimeoutMs = 370;
     static constexpr int kDefaultPollIntervalMs = 300;
 
-    // Creates the worker, parked. `data.CurrentQuery` is sent through this engine from now on.
-    ExchangeEngine(ExchangeData &data, SerialPort &port, StatusView &status, ReadingsView &readings,
+    // Creates the worker, parked.
+    ExchangeEngine(SerialPort &port, StatusView &status, ReadingsView &readings,
                    QObject *parent = nullptr);
     ~ExchangeEngine() override;
 
+    const ExchangeData &data() const { return m_data; }
+
+    // Replies are judged by the reply interpreter, which shows what they carry in `views`.
+    void showReplies(const ExchangeViews &views);
+    // Replies are judged by `handler` instead: a stand-in in tests and benchmarks.
     void setReplyHandler(ReplyHandler *handler) { m_steps.setReplyHandler(handler); }
     ExchangeSteps &steps() { return m_steps; }
     // Every transaction, recorded once its reply (or time-out) is in, before it is handled.
@@ -83,6 +94,8 @@ public:
     // Returns false, sending nothing, when the current address cannot be switched.
     bool switchDeviceProtocol() { return m_steps.SwitchDeviceProtocol(); }
     void setProtocolMode(uint8_t mode) { m_data.ProtocolMode = mode; }
+    // The address the next requests go to.
+    void setAddress(uint16_t address) { m_data.CurrentQuery.Adr = address; }
     // How long a reply is awaited after the request and after each byte of it; a line scan
     // shortens it to the wire time at the line's speed.
     void setReplyTimeout(int ms) { m_replyTimeoutMs = ms; }
@@ -97,12 +110,19 @@ public:
 
 signals:
     // A transaction has been handled: its record is in the trace and the views show its reply.
-    // Whoever sends the next request of a sequence waits for this.
     void transactionHandled(const TraceRecord &record);
+    // Right after: what it came to, decoded. Whoever sends the next request of a sequence waits
+    // for this.
+    void transactionDone(const TransactionResult &result);
+    // A request was not put on the line (a command without a Modbus form); nothing changed.
+    void requestRefused(const QString &why);
     // A discovery found no device (silence, a garbled or refused reply); its box has been closed.
     void discoveryFoundNothing();
 
 private:
+    // Tests of the exchange itself put it into the states they examine.
+    friend struct ExchangeEngineTestAccess;
+
     void ComPortRxChar();
     void Timer_OutTimer();
     void TimerRepeatTimer();
@@ -115,6 +135,8 @@ private:
     void runStep(const Th1::Step &step);
     // The transaction as the step finds it, before the step changes anything.
     TraceRecord observe(const Th1::Step &step) const;
+    // The transaction once its step has run.
+    TransactionResult resultOf(const TraceRecord &record);
     // An exception reply is shorter than any other Modbus reply: it is whole at its fifth byte,
     // and waiting on for the time-out would only delay it.
     bool exceptionWaiting() const;
@@ -133,9 +155,9 @@ private:
         SerialPort &m_port;
     };
 
-    ExchangeData &m_data;
+    ExchangeData m_data;
     SerialPort &m_port;
-    StatusView &m_status;
+    TransactionStatus m_status;
     ReadingsView &m_readings;
     QTimer m_timerOut;
     int m_replyTimeoutMs = kReplyTimeoutMs;
@@ -144,6 +166,7 @@ private:
     FineTimer m_timerRepeat;
     QElapsedTimer m_transactionEnd; // since the reply was complete or given up
     ExchangeSteps m_steps;
+    std::unique_ptr<ReplyInterpreter> m_interpreter;
     std::function<void()> m_prepare;
     LineTrace m_trace;
     TraceRecord m_sent; // the request on the line

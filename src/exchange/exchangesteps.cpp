@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr uint16_t kHighestSwitchAddress = 65000;
-
 // Puts the previous request address back when a one-off request has been sent (or has failed).
 class AddressOverride
 {
@@ -57,27 +55,15 @@ void ExchangeSteps::MBer()
 {
     const uint8_t code = m_data.replyBuffer[2];
     QString text = exceptionText(code, m_data.CurrentQuery.FName);
-    switch (m_data.exchangeState) {
-    case ExchangeState::DiscoverModbus:
-        // A refusal of the discovery ends it as silence does: the program's protocol stays.
-        failDiscovery();
-        if (text.isEmpty())
-            text = ExchangeTexts::noReply();
-        break;
-    case ExchangeState::Polling:
+    if (m_data.exchangeState == ExchangeState::Polling && text.isEmpty()) {
         // A refused reading counts as a missed one; polling goes on.
-        if (text.isEmpty()) {
-            countAndRepeat(m_data.NoReplyCount, ExchangeTexts::modbusException(code));
-            return;
-        }
-        break;
-    case ExchangeState::NumberThenYear:
-        // The number was not written: the year must not follow.
-        m_data.exchangeState = ExchangeState::Idle;
-        break;
-    default:
-        break;
+        countAndRepeat(m_data.NoReplyCount, ExchangeTexts::modbusException(code));
+        return;
     }
+    // A refusal of the discovery ends it as silence does: the program's protocol stays.
+    if (m_data.isDiscovering() && text.isEmpty())
+        text = ExchangeTexts::noReply();
+    endFailedOperation();
     if (text.isEmpty())
         return;
     m_data.exchangeState = ExchangeState::Idle;
@@ -96,7 +82,7 @@ void ExchangeSteps::shortReply()
         countAndRepeat(m_data.NoReplyCount, ExchangeTexts::shortReply());
         break;
     case ExchangeState::NumberThenYear:
-        m_data.exchangeState = ExchangeState::Idle;
+        endFailedOperation();
         break;
     default:
         break;
@@ -105,22 +91,12 @@ void ExchangeSteps::shortReply()
 
 void ExchangeSteps::badReply()
 {
-    switch (m_data.exchangeState) {
-    case ExchangeState::Polling:
+    if (m_data.exchangeState == ExchangeState::Polling) {
         RepeatQueryCRC();
         return;
-    case ExchangeState::DiscoverNative:
-    case ExchangeState::DiscoverModbus:
-        // A bad discovery reply ends the discovery as a missing one does.
-        failDiscovery();
-        break;
-    case ExchangeState::NumberThenYear:
-        // The number may not have been written: never write the year after some later reply.
-        m_data.exchangeState = ExchangeState::Idle;
-        break;
-    default:
-        break;
     }
+    // A bad discovery reply ends the discovery as a missing one does.
+    endFailedOperation();
     m_status.ShowStatus(ExchangeTexts::checksumError());
     m_status.ShowError(ExchangeTexts::checksumErrorBox());
 }
@@ -161,11 +137,7 @@ void ExchangeSteps::countAndRepeat(int &counter, const QString &text)
 
 void ExchangeSteps::thrErrBox()
 {
-    if (m_data.exchangeState == ExchangeState::DiscoverModbus)
-        failDiscovery();
-    // A factory-number write whose first step went unanswered must not write the year later.
-    if (m_data.exchangeState == ExchangeState::NumberThenYear)
-        m_data.exchangeState = ExchangeState::Idle;
+    endFailedOperation();
     showBoth(ExchangeTexts::noReply());
 }
 
@@ -175,16 +147,21 @@ void ExchangeSteps::showBoth(const QString &text)
     m_status.ShowError(text);
 }
 
-void ExchangeSteps::abandonDiscovery()
+void ExchangeSteps::endUnfinishedOperation()
 {
-    m_data.ProtocolMode = m_data.SavedProtocol;
-    m_data.exchangeState = ExchangeState::Idle;
+    const bool discovering = m_data.isDiscovering();
+    if (discovering)
+        m_data.ProtocolMode = m_data.SavedProtocol;
+    // After a two-step write that failed the number may not have been written: the year must
+    // never follow some later reply.
+    if (discovering || m_data.exchangeState == ExchangeState::NumberThenYear)
+        m_data.exchangeState = ExchangeState::Idle;
 }
 
-void ExchangeSteps::failDiscovery()
+void ExchangeSteps::endFailedOperation()
 {
-    abandonDiscovery();
-    m_discoveryFailed = true;
+    m_discoveryFailed = m_discoveryFailed || m_data.isDiscovering();
+    endUnfinishedOperation();
 }
 
 void ExchangeSteps::StartDiscovery()
@@ -217,7 +194,7 @@ bool ExchangeSteps::SwitchDeviceProtocol()
     // Set first, so that a refused switch also ends the polling, as any other command does.
     query.SetName(TListComand::SetTypeProt);
     const uint16_t address = query.Adr;
-    if (address == 0 || address > kHighestSwitchAddress ||
+    if (address < kFirstDeviceAddress || address > kLastDeviceAddress ||
         (address > kLastModbusSlave && !m_data.isModbus()))
         return false;
     const auto low = uint8_t(address & 0xFF);

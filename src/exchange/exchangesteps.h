@@ -44,8 +44,9 @@ public:
 
     // Address and protocol discovery: the native try; the Modbus try follows its time-out.
     void StartDiscovery();
-    // Ends a discovery that found nothing: the protocol in force before it comes back.
-    void abandonDiscovery();
+    // A discovery or a two-step write that failed, or that nothing can finish any more, ends: a
+    // discovery with the protocol in force before it.
+    void endUnfinishedOperation();
     // Whether a discovery has ended without a device since the last call.
     bool takeDiscoveryFailure() { return std::exchange(m_discoveryFailed, false); }
     // Tells the device at the current address to switch to the other protocol. Returns false,
@@ -60,8 +61,8 @@ private:
     void sendToAddress(uint16_t address, TListComand command, const std::vector<uint8_t> &bytes);
     void countAndRepeat(int &counter, const QString &text);
     void showBoth(const QString &text);
-    // The line gave no usable answer to a discovery.
-    void failDiscovery();
+    // The line gave no usable answer: the operation ends, and a discovery is known to have failed.
+    void endFailedOperation();
 
     ExchangeData &m_data;
     StatusView &m_status;

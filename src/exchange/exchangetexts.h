@@ -39,10 +39,6 @@ inline QString numberLocked()
 {
     return QCoreApplication::translate("ExchangeTexts", "Невозможно изменить номер");
 }
-inline QString badFactoryNumber()
-{
-    return QCoreApplication::translate("ExchangeTexts", "Неверно задан заводской номер");
-}
 inline QString noModbusForm()
 {
     return QCoreApplication::translate("ExchangeTexts",

@@ -44,15 +44,11 @@ public:
     virtual void showAddress(const QString &address) = 0;                // Edit2
     virtual void showBrightness(int position) = 0;                       // TrackBar1, 0..2
     virtual void showParameter(int unitIndex, const QString &scale) = 0; // ei1 (-1: none), Edit7
-    // The same description exactly as the device holds it, for whoever keeps it (a profile); the
-    // page needs only the text above.
-    virtual void showParameterDescription(float /*scale*/, int /*unitCode*/, int /*decimalCode*/) {}
-    virtual void showInfo(const QString &text) = 0; // Edit9
+    virtual void showInfo(const QString &text) = 0;                      // Edit9
     virtual void showFactoryNumber(const QString &number, const QString &year,
                                    const QString &parameterCount) = 0; // Edit3, Edit4, Edit5
     virtual void showSetpoint(int which, const QString &percent) = 0;  // 1: Edit11, 2: Edit12
     virtual void showAnalogLevel(int index) = 0;                       // ComboBox1
-    virtual QString factoryNumberText() const = 0;                     // Edit3
     virtual void appendMemo(const QStringList &lines) = 0;             // Memo1, hidden
 };
 

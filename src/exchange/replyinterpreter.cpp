@@ -5,6 +5,7 @@
 #include "exchangesteps.h"
 #include "exchangetexts.h"
 #include "floatcodec.h"
+#include "requestpayload.h"
 #include "units.h"
 
 #include <QLocale>
@@ -14,10 +15,10 @@
 
 namespace {
 
-constexpr uint8_t kGetParCode = 0x41;
 constexpr uint8_t kStatusNoSuchParameter = 2;
 constexpr uint8_t kStatusNumberLocked = 10;
 constexpr int kScaleDigits = 8;
+constexpr int kCentury = 2000;
 
 // The memo's lines, one per reply byte: made once, shared by every reply, so that a poll copies
 // none of them.
@@ -77,48 +78,63 @@ void ReplyInterpreter::Update()
 
 void ReplyInterpreter::showValues()
 {
+    ReplyValues &values = m_data.replyValues;
     switch (m_data.CurrentQuery.FName) {
     case TListComand::GetAdr:
-        m_views.parameters.showAddress(QString::number(frameAddress()));
+        values.address = frameAddress();
+        m_views.parameters.showAddress(QString::number(*values.address));
         break;
     case TListComand::GetBright:
-        m_views.parameters.showBrightness(dataByte(0) % 3);
+        values.brightness = dataByte(0) % 3;
+        m_views.parameters.showBrightness(*values.brightness);
         break;
     case TListComand::GetPar:
         if (m_data.exchangeState != ExchangeState::LoadingDescriptions) {
-            const int unit = dataByte(4);
-            const float scale = decodeFloat(&m_data.replyBuffer[3]);
-            m_views.parameters.showParameter(unitName(unit).isEmpty() ? -1 : unit - 1,
-                                             formatScale(scale, dataByte(5)));
-            m_views.parameters.showParameterDescription(scale, unit, dataByte(5));
+            const ParameterSetting setting{decodeFloat(&m_data.replyBuffer[3]), dataByte(4),
+                                           dataByte(5)};
+            values.parameter = setting;
+            const bool known = !unitName(setting.unitCode).isEmpty();
+            m_views.parameters.showParameter(known ? setting.unitCode - 1 : -1,
+                                             formatScale(setting.scale, dataByte(5)));
         }
         break;
     case TListComand::GetInfo: {
         const uint8_t *text = &m_data.replyBuffer[3];
         const int shown = int(std::find(text, text + kInfoTextLength, 0) - text);
-        m_views.parameters.showInfo(decodeCp1251(text, shown));
+        values.info = decodeCp1251(text, shown);
+        m_views.parameters.showInfo(*values.info);
         break;
     }
-    case TListComand::GetYear: {
-        const QString year = QStringLiteral("%1").arg(dataByte(0), 2, 10, QLatin1Char('0'));
-        const QString serial =
-            QStringLiteral("%1").arg(dataByte(1) * 256 + dataByte(2), 4, 10, QLatin1Char('0'));
-        m_views.parameters.showFactoryNumber(year + serial, QStringLiteral("20") + year,
-                                             QString::number(dataByte(3)));
-        break;
-    }
-    case TListComand::GetUst2:
-        m_views.parameters.showSetpoint(2, QString::number(int8_t(dataByte(0))));
+    case TListComand::GetYear:
+        values.identity =
+            FactoryIdentity{dataByte(1) * 256 + dataByte(2), kCentury + dataByte(0), dataByte(3)};
+        showFactoryNumber();
         break;
     case TListComand::GetUst1:
-        m_views.parameters.showSetpoint(1, QString::number(int8_t(dataByte(0))));
+    case TListComand::GetUst2:
+        values.setpoint = int8_t(dataByte(0));
+        m_views.parameters.showSetpoint(m_data.CurrentQuery.FName == TListComand::GetUst1 ? 1 : 2,
+                                        QString::number(*values.setpoint));
         break;
     case TListComand::GetMode:
-        m_views.parameters.showAnalogLevel(dataByte(0));
+        values.analogLevel = dataByte(0);
+        m_views.parameters.showAnalogLevel(*values.analogLevel);
+        break;
+    case TListComand::GetTypeProt:
+        values.found = discoveryAnswer(m_data.replyBuffer);
         break;
     default:
         break;
     }
+}
+
+void ReplyInterpreter::showFactoryNumber()
+{
+    const QString year = QStringLiteral("%1").arg(dataByte(0), 2, 10, QLatin1Char('0'));
+    const QString serial =
+        QStringLiteral("%1").arg(dataByte(1) * 256 + dataByte(2), 4, 10, QLatin1Char('0'));
+    m_views.parameters.showFactoryNumber(year + serial, QStringLiteral("20") + year,
+                                         QString::number(dataByte(3)));
 }
 
 void ReplyInterpreter::writeYearAfterNumber()
@@ -129,15 +145,8 @@ void ReplyInterpreter::writeYearAfterNumber()
     // Only the good reply to the number itself lets the year follow.
     if (m_data.CurrentQuery.FName != TListComand::SetNumberOfProduce)
         return;
-    bool ok = false;
-    const int year = m_views.parameters.factoryNumberText().left(2).toInt(&ok);
-    if (!ok) {
-        // The operator changed the number meanwhile; the year cannot be taken from it.
-        showBoth(ExchangeTexts::badFactoryNumber());
-        return;
-    }
-    sendRequest(m_data.CurrentQuery, TListComand::SetYearMB,
-                {uint8_t(year & 0xFF), uint8_t(year >> 8 & 0xFF)});
+    const int year = m_data.yearAfterNumber;
+    sendRequest(m_data.CurrentQuery, TListComand::SetYearMB, RequestPayload::twoBytes(year));
 }
 
 void ReplyInterpreter::showPolledReading()
@@ -147,15 +156,17 @@ void ReplyInterpreter::showPolledReading()
         return;
     const int param = m_data.CurrentParam;
     const uint8_t decimalCode = isParam(param) ? m_data.ParamFormat[param - 1].DecimalCode : 0;
+    const Reading reading{param, decodeFloat(&m_data.replyBuffer[3])};
+    m_data.replyValues.reading = reading;
     // The pause runs from the reply, not from the end of drawing.
     m_steps.armRepeatTimer();
-    m_views.readings.ShowReading(param, decimalCode, decodeFloat(&m_data.replyBuffer[3]));
+    m_views.readings.ShowReading(param, decimalCode, reading.value);
 }
 
 bool ReplyInterpreter::continueReadingsSetup()
 {
     if (m_data.exchangeState != ExchangeState::LoadingDescriptions || m_data.readingsHalted ||
-        m_data.CurrentQuery.Code != kGetParCode || dataByte(6) == kStatusNoSuchParameter)
+        m_data.CurrentQuery.FName != TListComand::GetPar || dataByte(6) == kStatusNoSuchParameter)
         return false;
     const int param = m_data.CurrentParam;
     if (isParam(param)) {
@@ -178,7 +189,7 @@ void ReplyInterpreter::takeDiscoveryResult()
     // A discovery that was halted or interrupted no longer takes its late reply.
     if (m_data.CurrentQuery.FName != TListComand::GetTypeProt || !m_data.isDiscovering())
         return;
-    const auto [address, modbus] = discoveryAnswer(m_data.replyBuffer);
+    const auto [address, modbus] = *m_data.replyValues.found;
     m_views.status.ShowStatus(ExchangeTexts::foundDevice(address, modbus));
     m_data.ProtocolMode = modbus ? kProtocolModbus : kProtocolNative;
     m_views.protocol.UpdateTitle();

@@ -26,7 +26,9 @@ private:
     uint8_t dataByte(int k) const { return m_data.replyBuffer[3 + k]; }
     uint16_t frameAddress() const;
 
+    // Decodes what the reply carries into the exchange's reply values and shows it.
     void showValues();
+    void showFactoryNumber();
     void writeYearAfterNumber();
     void showPolledReading();
     // Returns true when the reply ended with the first reading request of the cycle.

@@ -135,15 +135,19 @@ ScanPlan CommissioningDialog::lookPlan() const
     if (m_scan->isChecked())
         return ScanDialog::fullPlan();
     ScanPlan plan;
+    // As the discovery looks: at the line's speed, in either protocol.
     plan.bauds = {m_session.port().baudRate()};
-    plan.protocols = {m_session.data().ProtocolMode};
+    plan.protocols = {kProtocolNative, kProtocolModbus};
     return plan;
 }
 
 std::optional<CommissioningPlan> CommissioningDialog::readPlanFiles()
 {
     PlanLimits limits;
-    if (lookPlan().protocols.contains(kProtocolModbus))
+    // A look without a scan expects the line's protocol (see the command line's plan).
+    const bool modbus = m_scan->isChecked() ? lookPlan().protocols.contains(kProtocolModbus)
+                                            : m_session.data().ProtocolMode == kProtocolModbus;
+    if (modbus)
         limits.highestAddress = kLastModbusSlave;
     const QString profilePath = m_profileEdit->text().trimmed();
     if (!profilePath.isEmpty()) {

@@ -6,11 +6,9 @@
 
 #include <QScopeGuard>
 
-LineLender::LineLender(ExchangeEngine &engine, SerialPort &port, ExchangeData &data,
-                       StatusView &status)
+LineLender::LineLender(ExchangeEngine &engine, SerialPort &port, StatusView &status)
     : m_engine(engine)
     , m_port(port)
-    , m_data(data)
     , m_status(status)
 {}
 
@@ -19,8 +17,9 @@ void LineLender::lend(const std::function<void(LineSession &)> &use)
     // As an operator's request: the address typed but not confirmed counts.
     m_engine.operatorRequest([&] {
         m_engine.HaltExchange();
-        const LineSettings settings{m_port.port(), m_port.baudRate(), m_data.ProtocolMode,
-                                    m_data.CurrentQuery.Adr};
+        const ExchangeData &data = m_engine.data();
+        const LineSettings settings{m_port.port(), m_port.baudRate(), data.ProtocolMode,
+                                    data.CurrentQuery.Adr};
         m_port.Close();
         // After the session has let go of the port, whatever became of it.
         const auto reopen = qScopeGuard([this] { reopenPort(); });

@@ -6,7 +6,6 @@ class ExchangeEngine;
 class LineSession;
 class SerialPort;
 class StatusView;
-struct ExchangeData;
 
 // Lends the window's line to an operation with an exchange of its own (line scan, profiles): the
 // window's exchange would raise an error box for every device that keeps silent. Meanwhile the
@@ -14,7 +13,7 @@ struct ExchangeData;
 class LineLender
 {
 public:
-    LineLender(ExchangeEngine &engine, SerialPort &port, ExchangeData &data, StatusView &status);
+    LineLender(ExchangeEngine &engine, SerialPort &port, StatusView &status);
 
     // Runs `use` on a session at the window's port, speed, protocol and address. Errors (an
     // address typed wrong, a port that will not open) go to the window's error box. `use` may
@@ -28,6 +27,5 @@ private:
 
     ExchangeEngine &m_engine;
     SerialPort &m_port;
-    ExchangeData &m_data;
     StatusView &m_status;
 };

@@ -50,18 +50,23 @@ QString settingTitle(const QString &key)
     return plain.value(key, key);
 }
 
-QString stateText(const QString &state)
+QString stateText(const ProfileRow &row)
 {
-    static const QString refused = QStringLiteral("refused: ");
-    if (state.startsWith(refused))
-        return LineToolTexts::stateRefused().arg(state.mid(refused.size()));
-    const QHash<QString, QString> texts = {
-        {QStringLiteral("OK"), LineToolTexts::stateEqual()},
-        {QStringLiteral("differs"), LineToolTexts::stateDiffers()},
-        {QStringLiteral("written"), LineToolTexts::stateWritten()},
-        {QStringLiteral("unreadable"), LineToolTexts::stateUnreadable()},
-    };
-    return texts.value(state, state);
+    switch (row.state) {
+    case RowState::Equal:
+        return LineToolTexts::stateEqual();
+    case RowState::Differs:
+        return LineToolTexts::stateDiffers();
+    case RowState::Refused:
+        return LineToolTexts::stateRefused().arg(row.refusal);
+    case RowState::Written:
+        return LineToolTexts::stateWritten();
+    case RowState::Unreadable:
+        return LineToolTexts::stateUnreadable();
+    case RowState::NotWritten:
+        break;
+    }
+    return row.stateText();
 }
 
 QCheckBox *checkBox(const QString &text, const char *name, QWidget *parent)
@@ -247,7 +252,7 @@ void ProfileDialog::showRows(const QList<ProfileRow> &rows, bool againstProfile)
     for (int row = 0; row < rows.size(); ++row) {
         const ProfileRow &line = rows[row];
         const QStringList cells = {settingTitle(line.key), line.profileValue, line.deviceValue,
-                                   againstProfile ? stateText(line.state) : QString()};
+                                   againstProfile ? stateText(line) : QString()};
         for (int column = 0; column < cells.size(); ++column) {
             auto *item = new QTableWidgetItem(cells[column]);
             item->setToolTip(cells[column]);

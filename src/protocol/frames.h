@@ -17,6 +17,10 @@ inline constexpr int kInfoTextLength = 64;
 inline constexpr uint8_t kProtocolNative = 0;
 inline constexpr uint8_t kProtocolModbus = 1;
 
+// The addresses a device may have.
+inline constexpr uint16_t kFirstDeviceAddress = 1;
+inline constexpr uint16_t kLastDeviceAddress = 65000;
+
 // Address of the discovery request and of the protocol switch.
 inline constexpr uint16_t kDiscoveryAddress = 30719;
 inline constexpr uint16_t kSwitchAddress = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "deviceprofile.h"
+#include "frames.h"
 
 #include <QList>
 #include <QString>
@@ -32,7 +33,7 @@ struct PlanParse
 
 struct PlanLimits
 {
-    int highestAddress = 65000; // 247 where Modbus may be in force
+    int highestAddress = kLastDeviceAddress; // kLastModbusSlave where Modbus may be in force
     // For the rows that name none; its path, for what is said of it.
     std::optional<DeviceProfile> defaultProfile;
     QString defaultProfilePath;

@@ -4,6 +4,7 @@
 #include "frames.h"
 #include "linespeeds.h"
 #include "modbus.h"
+#include "requestpayload.h"
 #include "units.h"
 
 #include <QCoreApplication>
@@ -24,9 +25,7 @@ struct Texts
 
 const QString kFormatName = QStringLiteral("pultimo-485 device profile");
 
-constexpr int kHighestAddress = 65000;
 constexpr int kHighestBrightness = 2;
-constexpr int kSetpointLimit = 127;
 constexpr int kHighestPoint = 3;
 
 QString parameterKey(int index)
@@ -314,7 +313,8 @@ ProfileParse profileFromJson(const QByteArray &json)
     root.integer(QStringLiteral("version"), DeviceProfile::kVersion, DeviceProfile::kVersion);
     if (auto identity = root.child(QStringLiteral("identity")))
         readIdentity(*identity, profile);
-    profile.address = root.integer(QStringLiteral("address"), 1, kHighestAddress);
+    profile.address =
+        root.integer(QStringLiteral("address"), kFirstDeviceAddress, kLastDeviceAddress);
     if (auto parameters = root.child(QStringLiteral("parameters"))) {
         parameters->allowOnly({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
         for (int i = 0; i < DeviceProfile::kParameters; ++i) {
@@ -324,7 +324,8 @@ ProfileParse profileFromJson(const QByteArray &json)
     }
     profile.brightness = root.integer(QStringLiteral("brightness"), 0, kHighestBrightness);
     for (int i = 0; i < 2; ++i)
-        profile.setpoints[i] = root.integer(setpointKey(i), -kSetpointLimit, kSetpointLimit);
+        profile.setpoints[i] = root.integer(setpointKey(i), -RequestPayload::kSetpointLimit,
+                                            RequestPayload::kSetpointLimit);
     readInfo(root, profile);
     if (auto speeds = root.child(QStringLiteral("speeds")))
         readSpeeds(*speeds, profile);
@@ -364,11 +365,13 @@ void addRow(QList<ProfileRow> &rows, const Refusals &refusals, const QString &ke
 {
     if (!wanted)
         return;
-    ProfileRow row{key, format(*wanted), device ? format(*device) : kAbsent, {}};
-    if (refusals.contains(refusalKey))
-        row.state = QStringLiteral("refused: ") + refusals.value(refusalKey);
-    else
-        row.state = device == wanted ? QStringLiteral("OK") : QStringLiteral("differs");
+    ProfileRow row{key, format(*wanted), device ? format(*device) : kAbsent, RowState::Equal, {}};
+    if (refusals.contains(refusalKey)) {
+        row.state = RowState::Refused;
+        row.refusal = refusals.value(refusalKey);
+    } else {
+        row.state = device == wanted ? RowState::Equal : RowState::Differs;
+    }
     rows << row;
 }
 
@@ -422,13 +425,31 @@ QList<ProfileRow> compareProfiles(const DeviceProfile &wanted, const DeviceProfi
             continue;
         const QString key = QStringLiteral("speeds.") + speedKey(i);
         // A speed cannot be read back: the row says whether it went out.
-        const QString state = refusals.contains(key)
-                                  ? QStringLiteral("refused: ") + refusals.value(key)
-                              : written ? QStringLiteral("written")
-                                        : QStringLiteral("unreadable");
-        rows << ProfileRow{key, number(*wanted.speeds[i]), kAbsent, state};
+        const RowState state = refusals.contains(key) ? RowState::Refused
+                               : written              ? RowState::Written
+                                                      : RowState::Unreadable;
+        rows << ProfileRow{key, number(*wanted.speeds[i]), kAbsent, state, refusals.value(key)};
     }
     return rows;
+}
+
+QString ProfileRow::stateText() const
+{
+    switch (state) {
+    case RowState::Equal:
+        return QStringLiteral("OK");
+    case RowState::Differs:
+        return QStringLiteral("differs");
+    case RowState::Refused:
+        return QStringLiteral("refused: ") + refusal;
+    case RowState::Written:
+        return QStringLiteral("written");
+    case RowState::Unreadable:
+        return QStringLiteral("unreadable");
+    case RowState::NotWritten:
+        break;
+    }
+    return QStringLiteral("not written");
 }
 
 QString formatTable(const QList<ProfileRow> &rows)
@@ -436,7 +457,7 @@ QString formatTable(const QList<ProfileRow> &rows)
     QList<QStringList> lines = {{QStringLiteral("setting"), QStringLiteral("profile"),
                                  QStringLiteral("device"), QStringLiteral("state")}};
     for (const ProfileRow &row : rows)
-        lines << QStringList{row.key, row.profileValue, row.deviceValue, row.state};
+        lines << QStringList{row.key, row.profileValue, row.deviceValue, row.stateText()};
     std::array<qsizetype, 3> widths{};
     for (const QStringList &line : lines) {
         for (int column = 0; column < 3; ++column)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recordingviews.h"
+#include "transactionresult.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -59,21 +59,33 @@ struct ProfileScope
 };
 DeviceProfile scoped(const DeviceProfile &profile, ProfileScope scope);
 
+// How a setting of the device stands against the profile.
+enum class RowState {
+    Equal,
+    Differs,
+    Refused,    // the device refused it; the row says why
+    Written,    // cannot be read back, but was written
+    Unreadable, // cannot be read back, and nothing was written
+    NotWritten, // its write was never acknowledged
+};
+
 // One line of the comparison table.
 struct ProfileRow
 {
     QString key;
     QString profileValue;
     QString deviceValue;
-    // "OK", "differs", "refused: <why>"; for what cannot be read back "written", or "unreadable"
-    // when nothing was written.
-    QString state;
+    RowState state = RowState::Equal;
+    QString refusal; // the device's reason, for a refused setting
 
     bool differs() const
     {
-        return state != QLatin1String("OK") && state != QLatin1String("written") &&
-               state != QLatin1String("unreadable");
+        return state != RowState::Equal && state != RowState::Written &&
+               state != RowState::Unreadable;
     }
+    // As the table prints it: "OK", "differs", "refused: <why>", "written", "unreadable",
+    // "not written".
+    QString stateText() const;
 };
 
 // A refusal of the device, by the key of the setting it concerns ("parameters.2", "identity").

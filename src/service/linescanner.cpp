@@ -55,7 +55,7 @@ void LineScanner::send(const Round &round, TListComand command, uint16_t address
     ExchangeEngine &engine = m_session.engine();
     engine.setProtocolMode(round.protocol);
     engine.setReplyTimeout(replyTimeoutMs(command, round.protocol, round.baud, m_plan.marginMs));
-    m_session.data().CurrentQuery.Adr = address;
+    engine.setAddress(address);
     engine.request(command, bytes);
 }
 
@@ -71,44 +71,40 @@ bool LineScanner::portFailed(const StepResult &result)
 void LineScanner::addDiscovery(const Round &round)
 {
     const int dataBytes = commandRow(TListComand::GetTypeProt).lengthOut - 5;
-    m_sequence.add(
-        {[this, round, dataBytes] {
-             send(round, TListComand::GetTypeProt, kDiscoveryAddress,
-                  std::vector<uint8_t>(dataBytes, 0));
-         },
-         [this, round](const StepResult &result) {
-             if (portFailed(result))
-                 return;
-             emit progress(++m_roundsDone, m_rounds);
-             if (result.outcome == LineOutcome::Good && result.ok()) {
-                 const DiscoveryAnswer answer = discoveryAnswer(m_session.data().replyBuffer);
-                 addFactoryNumberRead(round, answer.address, true);
-             } else if (result.outcome != LineOutcome::NoReply) {
-                 // Several devices answered at once.
-                 for (int address = m_plan.firstAddress; address <= m_plan.lastAddress; ++address)
-                     addFactoryNumberRead(round, address, false);
-             }
-         }});
+    m_sequence.add({[this, round, dataBytes] {
+                        send(round, TListComand::GetTypeProt, kDiscoveryAddress,
+                             std::vector<uint8_t>(dataBytes, 0));
+                    },
+                    [this, round](const StepResult &result) {
+                        if (portFailed(result))
+                            return;
+                        emit progress(++m_roundsDone, m_rounds);
+                        if (result.outcome == LineOutcome::Good && result.ok()) {
+                            addFactoryNumberRead(round, result.values.found->address, true);
+                        } else if (result.outcome != LineOutcome::NoReply) {
+                            // Several devices answered at once.
+                            for (int address = m_plan.firstAddress; address <= m_plan.lastAddress;
+                                 ++address)
+                                addFactoryNumberRead(round, address, false);
+                        }
+                    }});
 }
 
 void LineScanner::addFactoryNumberRead(const Round &round, int address, bool alwaysReport)
 {
-    m_sequence.addNext({[this, round, address] {
-                            m_session.views().values.serial.reset();
-                            send(round, TListComand::GetYear, uint16_t(address));
-                        },
-                        [this, round, address, alwaysReport](const StepResult &result) {
-                            if (portFailed(result))
-                                return;
-                            const bool read = result.outcome == LineOutcome::Good && result.ok();
-                            if (!read && !alwaysReport)
-                                return;
-                            const RecordingViews::Values &values = m_session.views().values;
-                            FoundDevice device{round.baud, round.protocol, address, {}, {}};
-                            if (read) {
-                                device.serial = values.serial;
-                                device.year = values.year;
-                            }
-                            emit found(device);
-                        }});
+    m_sequence.addNext(
+        {[this, round, address] { send(round, TListComand::GetYear, uint16_t(address)); },
+         [this, round, address, alwaysReport](const StepResult &result) {
+             if (portFailed(result))
+                 return;
+             const bool read = result.outcome == LineOutcome::Good && result.ok();
+             if (!read && !alwaysReport)
+                 return;
+             FoundDevice device{round.baud, round.protocol, address, {}, {}};
+             if (read) {
+                 device.serial = result.values.identity->serial;
+                 device.year = result.values.identity->year;
+             }
+             emit found(device);
+         }});
 }

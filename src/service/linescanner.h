@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commands.h"
+#include "modbus.h"
 #include "requestsequence.h"
 
 #include <QList>
@@ -22,10 +23,10 @@ struct FoundDevice
 
 struct ScanPlan
 {
-    QList<int> bauds;         // bit/s
-    QList<uint8_t> protocols; // kProtocolNative, kProtocolModbus
-    int firstAddress = 1;     // the sweep after a garbled discovery answer
-    int lastAddress = 247;
+    QList<int> bauds;                     // bit/s
+    QList<uint8_t> protocols;             // kProtocolNative, kProtocolModbus
+    int firstAddress = kFirstModbusSlave; // the sweep after a garbled discovery answer
+    int lastAddress = kLastModbusSlave;
     int marginMs = 20; // added to the reply time-out of the wire
 
     bool operator==(const ScanPlan &) const = default;

@@ -4,17 +4,15 @@ LineSession::LineSession(const LineSettings &settings)
 {
     m_port.setPort(settings.portName);
     m_port.setBaudRate(settings.baud);
-    m_data.ProtocolMode = settings.protocol;
-    m_data.CurrentQuery.Adr = settings.address;
-    m_engine = std::make_unique<ExchangeEngine>(m_data, m_port, m_views, m_views);
-    m_interpreter = std::make_unique<ReplyInterpreter>(m_data, m_engine->steps(), m_views.views());
-    m_engine->setReplyHandler(m_interpreter.get());
+    m_engine = std::make_unique<ExchangeEngine>(m_port, m_views, m_views);
+    m_engine->setProtocolMode(settings.protocol);
+    m_engine->setAddress(settings.address);
+    m_engine->showReplies(m_views.views());
 }
 
 LineSession::~LineSession()
 {
     m_engine->shutdown();
-    m_engine->setReplyHandler(nullptr);
 }
 
 void LineSession::open()

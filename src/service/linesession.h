@@ -3,7 +3,6 @@
 #include "exchangedata.h"
 #include "exchangeengine.h"
 #include "recordingviews.h"
-#include "replyinterpreter.h"
 #include "serialport.h"
 
 #include <QString>
@@ -35,14 +34,12 @@ public:
     void setBaud(int baud);
 
     ExchangeEngine &engine() { return *m_engine; }
-    ExchangeData &data() { return m_data; }
+    const ExchangeData &data() const { return m_engine->data(); }
     RecordingViews &views() { return m_views; }
     SerialPort &port() { return m_port; }
 
 private:
     SerialPort m_port;
-    ExchangeData m_data;
     RecordingViews m_views;
     std::unique_ptr<ExchangeEngine> m_engine;
-    std::unique_ptr<ReplyInterpreter> m_interpreter;
 };

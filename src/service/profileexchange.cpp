@@ -1,25 +1,14 @@
 #include "profileexchange.h"
 
-#include "cp1251.h"
-#include "floatcodec.h"
 #include "linesession.h"
 #include "linespeeds.h"
+#include "requestpayload.h"
 
 #include <algorithm>
 
 namespace {
 
-uint8_t low(int value)
-{
-    return uint8_t(value & 0xFF);
-}
-
-uint8_t high(int value)
-{
-    return uint8_t(value >> 8 & 0xFF);
-}
-
-using Values = RecordingViews::Values;
+using Values = ReplyValues;
 
 } // namespace
 
@@ -45,13 +34,8 @@ const QList<ProfileExchange::Access> &ProfileExchange::accesses()
             all << Access{QStringLiteral("parameters.%1").arg(i + 1),
                           [i](const DeviceProfile &p) { return p.parameters[i].has_value(); },
                           [i](LineSession &s, const DeviceProfile &p) {
-                              const ParameterSetting &setting = *p.parameters[i];
-                              uint8_t scale[4];
-                              encodeFloat(setting.scale, scale);
-                              s.engine().request(TListComand::SetPar,
-                                                 {uint8_t(i + 1), scale[0], scale[1], scale[2],
-                                                  scale[3], uint8_t(setting.unitCode),
-                                                  uint8_t(setting.decimalCode)});
+                              s.engine().request(TListComand::SetPar, RequestPayload::parameter(
+                                                                          i + 1, *p.parameters[i]));
                           },
                           TListComand::GetPar,
                           {uint8_t(i + 1)},
@@ -69,70 +53,61 @@ const QList<ProfileExchange::Access> &ProfileExchange::accesses()
         const TListComand setpointWrites[] = {TListComand::SetUst1, TListComand::SetUst2};
         const TListComand setpointReads[] = {TListComand::GetUst1, TListComand::GetUst2};
         for (int i = 0; i < 2; ++i) {
-            all << Access{
-                QStringLiteral("setpoint%1").arg(i + 1),
-                [i](const DeviceProfile &p) { return p.setpoints[i].has_value(); },
-                [i, command = setpointWrites[i]](LineSession &s, const DeviceProfile &p) {
-                    s.engine().request(command, {low(*p.setpoints[i])});
-                },
-                setpointReads[i],
-                {},
-                [i](const Values &v, DeviceProfile &p) { p.setpoints[i] = v.setpoints[i]; }};
+            all << Access{QStringLiteral("setpoint%1").arg(i + 1),
+                          [i](const DeviceProfile &p) { return p.setpoints[i].has_value(); },
+                          [i, command = setpointWrites[i]](LineSession &s, const DeviceProfile &p) {
+                              s.engine().request(command,
+                                                 RequestPayload::setpoint(*p.setpoints[i]));
+                          },
+                          setpointReads[i],
+                          {},
+                          [i](const Values &v, DeviceProfile &p) { p.setpoints[i] = v.setpoint; }};
         }
-        all << Access{
-            QStringLiteral("info"),
-            [](const DeviceProfile &p) { return p.info.has_value(); },
-            [](LineSession &s, const DeviceProfile &p) {
-                // The device keeps exactly kInfoTextLength bytes: the rest are blanks.
-                const QByteArray text =
-                    encodeCp1251(*p.info + QString(kInfoTextLength, u' ')).left(kInfoTextLength);
-                s.engine().request(TListComand::SetInfo,
-                                   std::vector<uint8_t>(text.begin(), text.end()));
-            },
-            TListComand::GetInfo,
-            {},
-            [](const Values &v, DeviceProfile &p) {
-                QString text = v.info.value_or(QString());
-                while (text.endsWith(u' '))
-                    text.chop(1);
-                p.info = text;
-            }};
+        all << Access{QStringLiteral("info"),
+                      [](const DeviceProfile &p) { return p.info.has_value(); },
+                      [](LineSession &s, const DeviceProfile &p) {
+                          s.engine().request(TListComand::SetInfo, RequestPayload::info(*p.info));
+                      },
+                      TListComand::GetInfo,
+                      {},
+                      [](const Values &v, DeviceProfile &p) {
+                          QString text = v.info.value_or(QString());
+                          while (text.endsWith(u' '))
+                              text.chop(1);
+                          p.info = text;
+                      }};
         all << Access{QStringLiteral("identity"),
                       [](const DeviceProfile &p) { return p.hasIdentity(); },
                       [](LineSession &s, const DeviceProfile &p) {
-                          const int year = *p.year % 100;
-                          // Over Modbus the year follows the number, taken from this text.
-                          s.views().factoryNumber = QStringLiteral("%1%2")
-                                                        .arg(year, 2, 10, QLatin1Char('0'))
-                                                        .arg(*p.serial, 4, 10, QLatin1Char('0'));
-                          s.engine().writeFactoryNumber(year, *p.serial);
+                          s.engine().writeFactoryNumber(*p.year % 100, *p.serial);
                       },
                       TListComand::GetYear,
                       {},
                       [](const Values &v, DeviceProfile &p) {
-                          p.serial = v.serial;
-                          p.year = v.year;
+                          if (!v.identity)
+                              return;
+                          p.serial = v.identity->serial;
+                          p.year = v.identity->year;
                       }};
-        all << Access{
-            QStringLiteral("address"),
-            [](const DeviceProfile &p) { return p.address.has_value(); },
-            [](LineSession &s, const DeviceProfile &p) {
-                s.engine().request(TListComand::SetAdr, {low(*p.address), high(*p.address)});
-            },
-            TListComand::GetAdr,
-            {},
-            [](const Values &v, DeviceProfile &p) { p.address = v.address; }};
+        all << Access{QStringLiteral("address"),
+                      [](const DeviceProfile &p) { return p.address.has_value(); },
+                      [](LineSession &s, const DeviceProfile &p) {
+                          s.engine().request(TListComand::SetAdr,
+                                             RequestPayload::twoBytes(*p.address));
+                      },
+                      TListComand::GetAdr,
+                      {},
+                      [](const Values &v, DeviceProfile &p) { p.address = v.address; }};
         for (int i = 0; i < 2; ++i) {
             all << Access{QStringLiteral("speeds.interface%1").arg(i + 1),
                           [i](const DeviceProfile &p) { return p.speeds[i].has_value(); },
                           [i](LineSession &s, const DeviceProfile &p) {
-                              // Coded from 1 in the order of the port's speed list.
-                              const auto code =
+                              const auto index =
                                   std::find(kLineSpeeds.begin(), kLineSpeeds.end(), *p.speeds[i]) -
-                                  kLineSpeeds.begin() + 1;
+                                  kLineSpeeds.begin();
                               s.engine().request(i == 0 ? TListComand::SetSpeed
                                                         : TListComand::SetSpeed2,
-                                                 {uint8_t(code)});
+                                                 RequestPayload::speed(int(index)));
                           },
                           TListComand::GetSpeed,
                           {},
@@ -171,8 +146,9 @@ void ProfileExchange::readAll()
                     [this, &identity](const StepResult &result) {
                         if (!take(identity.key, result))
                             return;
-                        identity.take(m_session.views().values, m_device);
-                        const int count = m_session.views().values.parameterCount.value_or(0);
+                        identity.take(result.values, m_device);
+                        const int count =
+                            result.values.identity ? result.values.identity->parameterCount : 0;
                         for (const Access &access : accesses()) {
                             const bool extraParameter = access.parameter > count;
                             if (access.take && &access != &identity && !extraParameter)
@@ -212,7 +188,7 @@ void ProfileExchange::addRead(const Access &access)
         {[this, &access] { m_session.engine().request(access.readCommand, access.readBytes); },
          [this, &access](const StepResult &result) {
              if (take(access.key, result) && result.ok())
-                 access.take(m_session.views().values, m_device);
+                 access.take(result.values, m_device);
          }});
 }
 
@@ -225,7 +201,7 @@ void ProfileExchange::addWrite(const Access &access)
                         m_unwritten.removeOne(access.key);
                         // From now on the device answers at its new address.
                         if (access.key == "address")
-                            m_session.data().CurrentQuery.Adr = uint16_t(*m_wanted.address);
+                            m_session.engine().setAddress(uint16_t(*m_wanted.address));
                     }});
 }
 
@@ -250,8 +226,8 @@ QList<ProfileRow> ProfileExchange::rows() const
             std::any_of(m_unwritten.begin(), m_unwritten.end(), [&](const QString &key) {
                 return row.key == key || row.key.startsWith(key + u'.');
             });
-        if (unwritten && !row.state.startsWith(QLatin1String("refused")))
-            row.state = QStringLiteral("not written");
+        if (unwritten && row.state != RowState::Refused)
+            row.state = RowState::NotWritten;
     }
     return rows;
 }

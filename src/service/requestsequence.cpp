@@ -7,8 +7,9 @@ RequestSequence::RequestSequence(LineSession &session, QObject *parent)
     : QObject(parent)
     , m_session(session)
 {
-    connect(&session.engine(), &ExchangeEngine::transactionHandled, this,
-            &RequestSequence::onRecorded);
+    connect(&session.engine(), &ExchangeEngine::transactionDone, this, &RequestSequence::onDone);
+    connect(&session.engine(), &ExchangeEngine::requestRefused, this,
+            [this](const QString &why) { m_refusal = why; });
     connect(&session.port(), &SerialPort::portLost, this, &RequestSequence::onPortLost);
 }
 
@@ -49,36 +50,35 @@ void RequestSequence::sendNext()
     }
     m_current = std::move(m_steps.front());
     m_steps.pop_front();
-    RecordingViews &views = m_session.views();
-    m_errorsBefore = views.errorCount;
-    views.lastStatus.clear();
+    m_refusal.clear();
     try {
         m_current.send();
     } catch (const RequestRefused &refusal) {
-        complete({LineOutcome::Good, QString::fromUtf8(refusal.what()), false});
+        complete({LineOutcome::Good, QString::fromUtf8(refusal.what()), false, {}});
         return;
     } catch (const std::exception &error) {
         // The port failed: nothing more can be sent.
         m_steps.clear();
-        complete({LineOutcome::NoReply, QString::fromUtf8(error.what()), true});
+        complete({LineOutcome::NoReply, QString::fromUtf8(error.what()), true, {}});
         return;
     }
     m_onLine = m_session.data().AwaitingReply;
     if (!m_onLine) {
         // Refused before the line: a command this protocol does not offer, say.
-        const QString why =
-            views.lastStatus.isEmpty() ? ExchangeTexts::noReply() : views.lastStatus;
-        complete({LineOutcome::Good, why, false});
+        complete({LineOutcome::Good,
+                  m_refusal.isEmpty() ? ExchangeTexts::noReply() : m_refusal,
+                  false,
+                  {}});
     }
 }
 
-void RequestSequence::onRecorded(const TraceRecord &record)
+void RequestSequence::onDone(const TransactionResult &result)
 {
     // A second request of the same operation (the year after the number) is still to come.
-    if (!m_onLine || m_session.data().AwaitingReply)
+    if (!m_onLine || result.continued)
         return;
     m_onLine = false;
-    complete({record.outcome, failureText(record), false});
+    complete({result.outcome, failureText(result), false, result.values});
 }
 
 void RequestSequence::onPortLost(const QString &text)
@@ -88,7 +88,7 @@ void RequestSequence::onPortLost(const QString &text)
     if (!m_onLine)
         return;
     m_onLine = false;
-    complete({LineOutcome::NoReply, text, true});
+    complete({LineOutcome::NoReply, text, true, {}});
 }
 
 void RequestSequence::complete(const StepResult &result)
@@ -100,16 +100,15 @@ void RequestSequence::complete(const StepResult &result)
     QMetaObject::invokeMethod(this, &RequestSequence::sendNext, Qt::QueuedConnection);
 }
 
-QString RequestSequence::failureText(const TraceRecord &record) const
+QString RequestSequence::failureText(const TransactionResult &result)
 {
-    const RecordingViews &views = m_session.views();
-    if (views.errorCount > m_errorsBefore)
-        return views.lastError;
-    switch (record.outcome) {
+    if (!result.failure.isEmpty())
+        return result.failure;
+    switch (result.outcome) {
     case LineOutcome::Good:
         return {};
     case LineOutcome::ModbusException:
-        return ExchangeTexts::modbusException(record.exceptionCode);
+        return ExchangeTexts::modbusException(result.exceptionCode);
     case LineOutcome::ShortReply:
         return ExchangeTexts::shortReply();
     case LineOutcome::ChecksumError:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "linetrace.h"
+#include "transactionresult.h"
 
 #include <QObject>
 #include <QString>
@@ -18,6 +19,8 @@ struct StepResult
     QString failure;
     // The port failed: nothing more can go out.
     bool portFailed = false;
+    // What the reply carried.
+    ReplyValues values;
 
     // The device answered, though perhaps with a refusal.
     bool answered() const
@@ -56,16 +59,16 @@ signals:
 
 private:
     void sendNext();
-    void onRecorded(const TraceRecord &record);
+    void onDone(const TransactionResult &result);
     void onPortLost(const QString &text);
     void complete(const StepResult &result);
-    QString failureText(const TraceRecord &record) const;
+    static QString failureText(const TransactionResult &result);
 
     LineSession &m_session;
     std::deque<Step> m_steps;
     Step m_current;
     bool m_running = false;
     bool m_onLine = false;
-    int m_errorsBefore = 0;
+    QString m_refusal; // why the engine did not send the current step's request
     std::size_t m_insertAt = 0;
 };

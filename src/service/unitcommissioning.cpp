@@ -81,7 +81,7 @@ void UnitCommissioning::talkTo(const FoundDevice &unit)
     m_session.setBaud(unit.baud);
     m_session.engine().setProtocolMode(unit.protocol);
     m_session.engine().setReplyTimeout(ExchangeEngine::kReplyTimeoutMs);
-    m_session.data().CurrentQuery.Adr = uint16_t(unit.address);
+    m_session.engine().setAddress(uint16_t(unit.address));
 }
 
 void UnitCommissioning::nextPhase()

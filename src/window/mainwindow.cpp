@@ -17,7 +17,6 @@
 #include "portwatcher.h"
 #include "programinfo.h"
 #include "readingspage.h"
-#include "replyinterpreter.h"
 #include "scandialog.h"
 #include "serialport.h"
 #include "settingsform.h"
@@ -81,7 +80,6 @@ Tz::Tz(const QString &configPath, const AppConfig &config, QWidget *parent)
     m_ui->setupUi(this);
     FormScale::scaleForm(*this);
     move(fittedWindowPosition({m_config.left, m_config.top}, size()));
-    m_data.ProtocolMode = m_config.protocolMode;
     m_port->setObjectName(QStringLiteral("ComPort"));
     m_ui->PageControl1->addTab(m_parameters, QString());
     m_ui->PageControl1->addTab(m_readings, QString());
@@ -124,7 +122,11 @@ Tz::~Tz()
     m_lender.reset();
     m_monitor.reset();
     m_engine.reset();
-    m_interpreter.reset();
+}
+
+const ExchangeData &Tz::exchangeData() const
+{
+    return m_engine->data();
 }
 
 void Tz::wire()
@@ -168,10 +170,9 @@ bool Tz::event(QEvent *event)
 void Tz::FormActivate()
 {
     QLocale::setDefault(QLocale::c());
-    m_engine = std::make_unique<ExchangeEngine>(m_data, *m_port, *this, *m_readings);
-    m_interpreter = std::make_unique<ReplyInterpreter>(
-        m_data, m_engine->steps(), ExchangeViews{*this, *m_readings, *m_parameters, *this});
-    m_engine->setReplyHandler(m_interpreter.get());
+    m_engine = std::make_unique<ExchangeEngine>(*m_port, *this, *m_readings);
+    m_engine->setProtocolMode(m_config.protocolMode);
+    m_engine->showReplies(ExchangeViews{*this, *m_readings, *m_parameters, *this});
     connect(m_portWatcher, &PortWatcher::portBack, m_engine.get(), &ExchangeEngine::portReopened);
     // Asked once the step that ended the discovery is over: the scan borrows the line.
     connect(m_engine.get(), &ExchangeEngine::discoveryFoundNothing, this, &Tz::offerLineScan,
@@ -180,7 +181,7 @@ void Tz::FormActivate()
     m_engine->setRequestPreparation([this] { takeAddress(); });
     m_parameters->attach(*m_engine, *this);
     m_readings->attach(*m_engine, *this);
-    m_lender = std::make_unique<LineLender>(*m_engine, *m_port, m_data, *this);
+    m_lender = std::make_unique<LineLender>(*m_engine, *m_port, *this);
     m_parameters->attachProfiles(*m_lender);
     m_parameters->selectFirstAnalogLevel();
     m_port->setPort(portToOpen());
@@ -229,10 +230,16 @@ void Tz::FormShortCut(const QKeyEvent *key)
 void Tz::ShowStatus(const QString &text)
 {
     m_statusTimer.start();
-    m_statusPanel->setText(m_countersShown ? WindowTexts::withCounters(text, m_data.RequestCount,
-                                                                       m_data.CrcErrorCount,
-                                                                       m_data.NoReplyCount)
-                                           : text);
+    m_statusPanel->setText(m_countersShown ? withCounters(text) : text);
+}
+
+QString Tz::withCounters(const QString &text) const
+{
+    if (!m_engine) // before the start-up nothing has been exchanged
+        return WindowTexts::withCounters(text, 0, 0, 0);
+    const ExchangeData &data = m_engine->data();
+    return WindowTexts::withCounters(text, data.RequestCount, data.CrcErrorCount,
+                                     data.NoReplyCount);
 }
 
 void Tz::ShowError(const QString &text)
@@ -280,7 +287,7 @@ void Tz::UpdateTimerTimer()
 
 void Tz::UpdateTitle()
 {
-    const bool modbus = m_data.isModbus();
+    const bool modbus = m_engine->data().isModbus();
     m_ui->BitBtn23->setText(modbus ? WindowTexts::kSwitchToNative : WindowTexts::kSwitchToModbus);
     m_ui->BitBtn23->setToolTip(modbus ? WindowTexts::switchToNativeHint()
                                       : WindowTexts::switchToModbusHint());
@@ -304,7 +311,7 @@ void Tz::ToolButton2Click()
 void Tz::ToolButton3Click()
 {
     m_engine->HaltExchange();
-    m_settingForm->showSettings(portToOpen(), m_config.baudIndex, m_data.ProtocolMode);
+    m_settingForm->showSettings(portToOpen(), m_config.baudIndex, m_engine->data().ProtocolMode);
 }
 
 bool Tz::applySettings(const SettingsChoice &choice)
@@ -318,7 +325,7 @@ bool Tz::applySettings(const SettingsChoice &choice)
         m_config.baudIndex = *choice.baudIndex;
     if (choice.protocol)
         m_engine->setProtocolMode(uint8_t(*choice.protocol));
-    m_config.protocolMode = m_data.ProtocolMode;
+    m_config.protocolMode = m_engine->data().ProtocolMode;
     // On disk at once, whether the port opens or not: a crash must not lose the operator's choice.
     if (const auto failure = saveLineConfig(m_config, m_configPath))
         ShowError(*failure);
@@ -349,11 +356,11 @@ void Tz::takeAddress()
 {
     const QString typed = m_ui->EditAdr->text();
     try {
-        m_data.CurrentQuery.Adr = uint16_t(parseInteger(typed) & 0xFFFF);
+        m_engine->setAddress(uint16_t(parseInteger(typed) & 0xFFFF));
     } catch (const InputError &) {
         // The field shows the address still in use again, so the box is not repeated when the
         // field loses the focus to it.
-        m_ui->EditAdr->setText(QString::number(m_data.CurrentQuery.Adr));
+        m_ui->EditAdr->setText(QString::number(m_engine->data().CurrentQuery.Adr));
         throw;
     }
 }
@@ -399,7 +406,7 @@ void Tz::takeFoundDevice(const FoundDevice &device)
     m_port->setBaudRate(device.baud);
     m_engine->setProtocolMode(device.protocol);
     m_ui->EditAdr->setText(QString::number(device.address));
-    m_data.CurrentQuery.Adr = uint16_t(device.address);
+    m_engine->setAddress(uint16_t(device.address));
     UpdateTitle();
 }
 
@@ -483,7 +490,8 @@ void Tz::saveConfig()
         m_config.pollPause = *pause;
     m_config.left = x();
     m_config.top = y();
-    m_config.protocolMode = m_data.ProtocolMode;
+    if (m_engine)
+        m_config.protocolMode = m_engine->data().ProtocolMode;
     m_config.checkUpdatesAtStart = m_config.checkUpdatesAtStart && !m_update->DontShowAgain();
     if (const auto failure = ::saveConfig(m_config, m_configPath))
         ShowError(*failure);

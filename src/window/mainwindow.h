@@ -22,7 +22,6 @@ class QLabel;
 class ParametersPage;
 class PortWatcher;
 class ReadingsPage;
-class ReplyInterpreter;
 class SerialPort;
 class TSettingForm;
 class UpdateService;
@@ -52,7 +51,8 @@ public:
     // The language the program speaks this run, for the manual. Russian unless told.
     void setLanguage(Language language) { m_language = language; }
 
-    ExchangeData &exchangeData() { return m_data; }
+    // After the start-up, which creates the exchange.
+    const ExchangeData &exchangeData() const;
     UpdateService &updateService() { return *m_update; }
 
     void ShowStatus(const QString &text) override;
@@ -73,6 +73,8 @@ private:
     void wire();
     // Shows an error box and returns once it is closed; `handle` follows the box while it is open.
     void runErrorBox(const QString &text, QPointer<QMessageBox> *handle = nullptr);
+    // The status text with the request, checksum-error and no-reply counters.
+    QString withCounters(const QString &text) const;
     void closeLossBox();
     void FormActivate();
     void FormShortCut(const class QKeyEvent *key);
@@ -106,7 +108,6 @@ private:
     AppConfig m_config;
     // Until the operator applies the settings dialog.
     QString m_portForThisRun;
-    ExchangeData m_data;
     SerialPort *m_port;
     PortWatcher *m_portWatcher;
     QPointer<QMessageBox> m_lossBox; // the box telling of the port's loss, while it is open
@@ -117,7 +118,6 @@ private:
     QTimer m_updateTimer;
     std::unique_ptr<UpdateService> m_update;
     std::unique_ptr<ExchangeEngine> m_engine;
-    std::unique_ptr<ReplyInterpreter> m_interpreter;
     std::unique_ptr<LineLender> m_lender;
     std::unique_ptr<LineMonitor> m_monitor; // watches the engine's trace
     std::unique_ptr<ManualWindow> m_manual;

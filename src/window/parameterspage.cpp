@@ -1,15 +1,14 @@
 #include "parameterspage.h"
 
 #include "appconfig.h"
-#include "cp1251.h"
 #include "exchangeengine.h"
-#include "floatcodec.h"
 #include "formscale.h"
 #include "linelender.h"
 #include "linetooltexts.h"
 #include "numberinput.h"
 #include "profiledialog.h"
 #include "replymemo.h"
+#include "requestpayload.h"
 #include "ui_parameterspage.h"
 #include "units.h"
 #include "windowtexts.h"
@@ -21,7 +20,6 @@
 
 namespace {
 
-constexpr int kSetpointLimit = 127;
 constexpr int kFactoryNumberLength = 6;
 constexpr int kYearDigits = 2;
 constexpr int kCentury = 2000;
@@ -35,12 +33,6 @@ uint8_t decimalCode(const QString &scale)
 {
     const int position = scale.indexOf(u'.') + 1;
     return uint8_t((position == 0 ? kPointlessPosition : position) - 2);
-}
-
-// Speed code 1 is the first entry; a text that is no entry gives 0.
-uint8_t speedCode(const QComboBox *speeds)
-{
-    return uint8_t(speeds->findText(speeds->currentText()) + 1);
 }
 
 } // namespace
@@ -190,11 +182,6 @@ void ParametersPage::showAnalogLevel(int index)
     m_ui->ComboBox1->setCurrentIndex(index);
 }
 
-QString ParametersPage::factoryNumberText() const
-{
-    return m_ui->Edit3->text();
-}
-
 void ParametersPage::appendMemo(const QStringList &lines)
 {
     m_memo->append(lines);
@@ -214,17 +201,19 @@ void ParametersPage::refuse(const QString &text)
 void ParametersPage::sendSetpoint(TListComand command, const QLineEdit *edit)
 {
     const int percent = parseInteger(edit->text());
+    using RequestPayload::kSetpointLimit;
     if (percent < -kSetpointLimit || percent > kSetpointLimit) {
         refuse(WindowTexts::setpointInvalid());
         return;
     }
-    send(command, {lowByte(percent)});
+    send(command, RequestPayload::setpoint(percent));
 }
 
 void ParametersPage::sendSpeed(TListComand command, const QComboBox *speeds)
 {
+    // A text that is no entry of the list goes out as code 0.
     if (!speeds->currentText().isEmpty())
-        send(command, {speedCode(speeds)});
+        send(command, RequestPayload::speed(speeds->findText(speeds->currentText())));
 }
 
 void ParametersPage::BitBtn3Click()
@@ -234,8 +223,7 @@ void ParametersPage::BitBtn3Click()
 
 void ParametersPage::BitBtn4Click()
 {
-    const int address = parseInteger(m_ui->Edit2->text());
-    send(TListComand::SetAdr, {lowByte(address), highByte(address)});
+    send(TListComand::SetAdr, RequestPayload::twoBytes(parseInteger(m_ui->Edit2->text())));
 }
 
 void ParametersPage::BitBtn5Click()
@@ -261,11 +249,10 @@ void ParametersPage::BitBtn8Click()
         return;
     }
     const QString scaleText = m_ui->Edit7->text();
-    uint8_t scale[4];
-    encodeFloat(float(parseNumber(scaleText)), scale);
+    const ParameterSetting setting{float(parseNumber(scaleText)), unitIndex + 1,
+                                   decimalCode(scaleText)};
     const int param = parseInteger(m_ui->Edit8->text());
-    send(TListComand::SetPar, {lowByte(param), scale[0], scale[1], scale[2], scale[3],
-                               uint8_t(unitIndex + 1), decimalCode(scaleText)});
+    send(TListComand::SetPar, RequestPayload::parameter(param, setting));
 }
 
 void ParametersPage::BitBtn9Click()
@@ -285,11 +272,7 @@ void ParametersPage::BitBtn11Click()
 
 void ParametersPage::BitBtn12Click()
 {
-    // Short texts are filled with blanks, long ones cut: the device keeps exactly kInfoTextLength
-    // bytes.
-    const QByteArray text =
-        encodeCp1251(m_ui->Edit9->text() + QString(kInfoTextLength, u' ')).left(kInfoTextLength);
-    send(TListComand::SetInfo, std::vector<uint8_t>(text.begin(), text.end()));
+    send(TListComand::SetInfo, RequestPayload::info(m_ui->Edit9->text()));
 }
 
 void ParametersPage::BitBtn13Click()
@@ -337,8 +320,8 @@ void ParametersPage::BitBtn19Click()
 
 void ParametersPage::BitBtn20Click()
 {
-    const int year = parseInteger(m_ui->Edit4->text()) - kCentury;
-    send(TListComand::SetYearMB, {lowByte(year), highByte(year)});
+    send(TListComand::SetYearMB,
+         RequestPayload::twoBytes(parseInteger(m_ui->Edit4->text()) - kCentury));
 }
 
 void ParametersPage::BitBtn25Click()

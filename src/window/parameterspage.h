@@ -51,7 +51,6 @@ public:
                            const QString &parameterCount) override;
     void showSetpoint(int which, const QString &percent) override;
     void showAnalogLevel(int index) override;
-    QString factoryNumberText() const override;
     void appendMemo(const QStringList &lines) override;
 
 private:

@@ -31,7 +31,6 @@ public:
     void showFactoryNumber(const QString &, const QString &, const QString &) override {}
     void showSetpoint(int, const QString &) override {}
     void showAnalogLevel(int) override {}
-    QString factoryNumberText() const override { return QStringLiteral("170042"); }
     void appendMemo(const QStringList &) override {}
     void UpdateTitle() override {}
     void showFoundAddress(const QString &) override {}

@@ -39,7 +39,6 @@ public:
         log << QString("setpoint%1 %2").arg(which).arg(percent);
     }
     void showAnalogLevel(int index) override { log << QString("ComboBox1 %1").arg(index); }
-    QString factoryNumberText() const override { return factoryNumber; }
     void appendMemo(const QStringList &lines) override { memo << lines; }
     void ShowReading(int param, uint8_t decimalCode, double value) override
     {
@@ -61,7 +60,6 @@ public:
 
     QStringList log;
     QStringList memo;
-    QString factoryNumber = QStringLiteral("170042");
     std::function<void()> onReading;
 };
 
@@ -281,20 +279,20 @@ void ReplyInterpreterTest::factoryNumberOverModbusWritesTheYearNext()
     ExchangeData &data = setup.line.data;
     data.ProtocolMode = kProtocolModbus;
     data.exchangeState = ExchangeState::NumberThenYear;
+    data.yearAfterNumber = 17;
     setup.reply(TListComand::SetNumberOfProduce, withCrc("01003100"));
     QCOMPARE(data.exchangeState, ExchangeState::Idle);
     QCOMPARE(data.CurrentQuery.FName, TListComand::SetYearMB);
     // Register 1010 := 17.
     QCOMPARE(setup.line.takeReceived(), withCrc("010603F20011"));
 
-    // A number that no longer starts with a year: nothing is written, the operator is told.
+    // The year is the one the write was given, whatever the page shows meanwhile.
     data.exchangeState = ExchangeState::NumberThenYear;
-    setup.view.factoryNumber = QStringLiteral("AB0042");
+    data.yearAfterNumber = 24;
     setup.view.log.clear();
     setup.reply(TListComand::SetNumberOfProduce, withCrc("01003100"));
-    QCOMPARE(setup.view.log.mid(1), (QStringList{"status " + ExchangeTexts::badFactoryNumber(),
-                                                 "error " + ExchangeTexts::badFactoryNumber()}));
-    QVERIFY(setup.line.takeReceived().isEmpty());
+    QCOMPARE(setup.view.log, QStringList{"status " + ExchangeTexts::success()});
+    QCOMPARE(setup.line.takeReceived(), withCrc("010603F20018"));
     QCOMPARE(data.exchangeState, ExchangeState::Idle);
 }
 

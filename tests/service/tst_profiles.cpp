@@ -36,7 +36,7 @@ QStringList states(const QList<ProfileRow> &rows)
 {
     QStringList all;
     for (const ProfileRow &row : rows)
-        all << row.key + u'=' + row.state;
+        all << row.key + u'=' + row.stateText();
     return all;
 }
 
@@ -76,11 +76,11 @@ void TestProfiles::copiesAConfigurationToADeviceOfTheOtherProtocol()
     QCOMPARE(parse.profile->info, QStringLiteral("Насосная №2, ввод А"));
 
     line.session->engine().setProtocolMode(kProtocolModbus);
-    line.session->data().CurrentQuery.Adr = 8;
+    line.session->engine().setAddress(8);
     run(profiles, [&] { profiles.write(scoped(*parse.profile, {})); });
     QVERIFY2(profiles.answered(), qPrintable(profiles.error()));
     for (const ProfileRow &row : profiles.rows())
-        QVERIFY2(!row.differs(), qPrintable(row.key + ": " + row.state));
+        QVERIFY2(!row.differs(), qPrintable(row.key + ": " + row.stateText()));
 
     const DeviceState source = line.sim.state(0);
     const DeviceState target = line.sim.state(1);

@@ -12,14 +12,17 @@
 #include <functional>
 #include <memory>
 
+// The exchange's data as its own tests arrange it: the states they examine, the replies they
+// hand to the reply interpreter.
+struct ExchangeEngineTestAccess
+{
+    static ExchangeData &data(ExchangeEngine &engine) { return engine.m_data; }
+};
+
 // Records what the engine shows; stands in for the window and the reply interpreter.
 class RecordingView : public StatusView, public ReadingsView, public ReplyHandler
 {
 public:
-    explicit RecordingView(const ExchangeData &data)
-        : m_data(data)
-    {}
-
     void ShowStatus(const QString &text) override
     {
         statuses << text;
@@ -38,8 +41,8 @@ public:
     int pollingInterval() const override { return interval; }
     void Update() override
     {
-        replies << QByteArray(reinterpret_cast<const char *>(m_data.replyBuffer.data()),
-                              m_data.CurrentQuery.LengthIn);
+        replies << QByteArray(reinterpret_cast<const char *>(data->replyBuffer.data()),
+                              data->CurrentQuery.LengthIn);
         if (onUpdate)
             onUpdate();
     }
@@ -52,9 +55,7 @@ public:
     std::function<void()> onStatus;
     std::function<void()> onError;
     std::function<void()> onUpdate;
-
-private:
-    const ExchangeData &m_data;
+    const ExchangeData *data = nullptr;
 };
 
 // The engine on a real pseudo-terminal whose other end the test either scripts itself or hands to
@@ -70,12 +71,12 @@ public:
         } else {
             port.setPort(portPath);
         }
-        // Scripted tests speak the native protocol unless they say otherwise.
-        data.ProtocolMode = kProtocolNative;
         port.setBaudRate(115200);
         port.Open();
-        engine = std::make_unique<ExchangeEngine>(data, port, view, view);
+        // Scripted tests speak the native protocol unless they say otherwise.
+        engine->setProtocolMode(kProtocolNative);
         engine->setReplyHandler(&view);
+        view.data = &data;
     }
 
     void send(TListComand command, const QByteArray &pushed = {}, uint16_t address = 1)
@@ -102,9 +103,9 @@ public:
 
     PseudoTerminal peer;
     SerialPort port;
-    ExchangeData data;
-    RecordingView view{data};
-    std::unique_ptr<ExchangeEngine> engine;
+    RecordingView view;
+    std::unique_ptr<ExchangeEngine> engine = std::make_unique<ExchangeEngine>(port, view, view);
+    ExchangeData &data = ExchangeEngineTestAccess::data(*engine);
 
 private:
     QByteArray m_seen;

@@ -60,7 +60,7 @@ public:
                                             "\n[Update]\nUpdate=0\n")
     {}
 
-    ExchangeData &data() { return window->exchangeData(); }
+    const ExchangeData &data() const { return window->exchangeData(); }
 
     // Every status text shown until `last` shows, each change once.
     QStringList statusesUntil(const QString &last)

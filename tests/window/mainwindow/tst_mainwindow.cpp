@@ -534,7 +534,7 @@ void MainWindowTest::eKeyTurnsTheCountersOnAndStillTypes()
     constexpr quint32 kScanCodeE = 26; // X11/evdev key code of the E key
     constexpr quint32 kScanCodeR = 27;
     WindowFixture fixture;
-    ExchangeData &data = fixture.window->exchangeData();
+    const ExchangeData &data = fixture.window->exchangeData();
     fixture.click("ToolButton1");
     auto *edit = fixture.find<QLineEdit>("Edit1");
     fixture.window->activateWindow();
@@ -661,7 +661,7 @@ void MainWindowTest::hintsAppearAfter200msAndHideAfter5000ms()
 void MainWindowTest::pageButtonsSwitchPagesAndParametersStopsPolling()
 {
     WindowFixture fixture;
-    ExchangeData &data = fixture.window->exchangeData();
+    const ExchangeData &data = fixture.window->exchangeData();
     auto *pages = fixture.find<QTabWidget>("PageControl1");
     auto *readings = fixture.find<QWidget>("TabPok");
     auto *parameters = fixture.find<QWidget>("TabPar");
@@ -711,7 +711,7 @@ void MainWindowTest::settingsButtonStopsPollingAndShowsTheFilledDialog()
 {
     WindowFixture fixture(1, "[form]\nleft=40\ntop=30\n[Port]\nPort=%PORT%\nBaud=6\nprot=1\n"
                              "[Update]\nUpdate=0\n");
-    ExchangeData &data = fixture.window->exchangeData();
+    const ExchangeData &data = fixture.window->exchangeData();
     auto *pages = fixture.find<QTabWidget>("PageControl1");
     auto *readings = fixture.find<QWidget>("TabPok");
     QCOMPARE(fixture.find<QAbstractButton>("ToolButton3")->text(), QStringLiteral("Настройка"));
@@ -885,7 +885,7 @@ void MainWindowTest::closeNeverHangs()
     server.setRoute(kPagePath, "<p>Pultimo-485 4.15</p>", 60000);
     const bool update = situation == QLatin1String("update under way");
     WindowFixture fixture(1, updateConfig(server.webHost(), update));
-    ExchangeData &data = fixture.window->exchangeData();
+    const ExchangeData &data = fixture.window->exchangeData();
 
     if (situation == QLatin1String("polling")) {
         fixture.click("ToolButton1");

@@ -73,14 +73,14 @@ void ParametersPageTest::initTestCase()
 {
     QVERIFY2(m_simulator.start(), qPrintable(m_simulator.errorString()));
     m_line = std::make_unique<EngineFixture>(m_simulator.portPath());
-    m_line->data.CurrentQuery.Adr = kSimulatorAddress;
+    m_line->engine->setAddress(kSimulatorAddress);
 }
 
 void ParametersPageTest::init()
 {
     m_simulator.setState(DeviceState{});
     setProtocol(false);
-    m_line->data.exchangeState = ExchangeState::Idle;
+    m_line->engine->stopReadings(); // whatever the last test left under way ends
     m_simulator.clearReceived();
     m_line->view.errors.clear();
     m_line->view.statuses.clear();
@@ -101,7 +101,7 @@ void ParametersPageTest::setProtocol(bool modbus)
 {
     const uint8_t protocol = modbus ? kProtocolModbus : kProtocolNative;
     m_simulator.setProtocol(protocol);
-    m_line->data.ProtocolMode = protocol;
+    m_line->engine->setProtocolMode(protocol);
 }
 
 void ParametersPageTest::setControl(const QString &name, const QString &value)

@@ -1,9 +1,9 @@
+#include "enginefixture.h"
 #include "exchangeengine.h"
 #include "exchangetexts.h"
 #include "exchangeview.h"
 #include "readingspage.h"
 #include "readingtext.h"
-#include "replyinterpreter.h"
 #include "serialport.h"
 #include "simulator.h"
 #include "units.h"
@@ -54,7 +54,6 @@ public:
     void showFactoryNumber(const QString &, const QString &, const QString &) override {}
     void showSetpoint(int, const QString &) override {}
     void showAnalogLevel(int) override {}
-    QString factoryNumberText() const override { return {}; }
     void appendMemo(const QStringList &) override {}
     void showFoundAddress(const QString &) override {}
     void enableProtocolSwitch(bool) override {}
@@ -76,14 +75,12 @@ public:
         QVERIFY2(simulator.start(), qPrintable(simulator.errorString()));
         simulator.setClock([] { return qint64(0); });
         simulator.setProtocol(protocol);
-        data.ProtocolMode = protocol;
-        data.CurrentQuery.Adr = simulator.state().address;
         port.setPort(simulator.portPath());
         port.setBaudRate(115200);
         port.Open();
-        engine = std::make_unique<ExchangeEngine>(data, port, view, view);
-        interpreter = std::make_unique<ReplyInterpreter>(data, engine->steps(), view.views());
-        engine->setReplyHandler(interpreter.get());
+        engine->setProtocolMode(protocol);
+        engine->setAddress(simulator.state().address);
+        engine->showReplies(view.views());
         page.attach(*engine, view);
         page.setPollPause(kFastPollMs);
     }
@@ -133,11 +130,10 @@ public:
 
     IndicatorSimulator simulator;
     SerialPort port;
-    ExchangeData data;
     ReadingsPage page;
     PageView view{page};
-    std::unique_ptr<ExchangeEngine> engine;
-    std::unique_ptr<ReplyInterpreter> interpreter;
+    std::unique_ptr<ExchangeEngine> engine = std::make_unique<ExchangeEngine>(port, view, view);
+    const ExchangeData &data = engine->data();
 
 private:
     template <typename Control> Control *control(const QString &name) const
@@ -264,8 +260,10 @@ void ReadingsCycleTest::stopKeepsTheReadingsAndStartBlanksThem()
         QCOMPARE(line.unit(param), line.expectedUnit(param));
     }
 
-    line.data.NoReplyCount = 4;
-    line.data.CrcErrorCount = 5;
+    // Failures counted by an earlier cycle.
+    ExchangeData &counters = ExchangeEngineTestAccess::data(*line.engine);
+    counters.NoReplyCount = 4;
+    counters.CrcErrorCount = 5;
     line.start();
     // Blanked and counted anew before the first reply can come.
     for (int param = 1; param <= kParameterCount; ++param) {
