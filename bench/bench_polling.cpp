@@ -10,12 +10,11 @@
 #include "linemonitor.h"
 #include "linetrace.h"
 #include "pollingwindow.h"
+#include "simulatorprocess.h"
 
 #include <QApplication>
-#include <QProcess>
 
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
@@ -34,14 +33,6 @@ int argument(const QStringList &arguments, int index, int fallback)
     return value;
 }
 
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval &time) { return time.tv_sec + time.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 // VmRSS of a process (by default this one) in kB.
 long residentKb(const QString &process = QStringLiteral("self"))
 {
@@ -54,28 +45,6 @@ long residentKb(const QString &process = QStringLiteral("self"))
     }
     return -1;
 }
-
-// indicator-sim with a link to its terminal, ended with the benchmark.
-class SimulatorProcess
-{
-public:
-    explicit SimulatorProcess(const QString &link)
-    {
-        m_process.start(QStringLiteral(INDICATOR_SIM), {QStringLiteral("--link"), link});
-        // It prints the terminal's path once it answers.
-        if (!m_process.waitForReadyRead(PollingWindow::kSettleMs))
-            qFatal("indicator-sim did not start: %s", qPrintable(m_process.errorString()));
-    }
-    ~SimulatorProcess()
-    {
-        m_process.terminate();
-        m_process.waitForFinished();
-    }
-    QString pid() const { return QString::number(m_process.processId()); }
-
-private:
-    QProcess m_process;
-};
 
 // Opens the line monitor from the main window and fills the trace to its bound with records of
 // the size polling makes, each with frames of its own.

@@ -10,6 +10,8 @@
 #include <functional>
 #include <vector>
 
+#include <sys/resource.h>
+
 // What the benchmarks report of a series of times.
 struct Figures
 {
@@ -57,4 +59,23 @@ inline bool waitUntil(const std::function<bool()> &done, int timeoutMs)
     if (!done())
         loop.exec();
     return done();
+}
+
+inline double seconds(const timeval &time)
+{
+    return double(time.tv_sec) + double(time.tv_usec) / 1e6;
+}
+
+// User plus system time of a process's account, in seconds.
+inline double cpuSeconds(const rusage &usage)
+{
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// This process's CPU time so far, in seconds.
+inline double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return cpuSeconds(usage);
 }

@@ -2,6 +2,7 @@
 #include "applicationsetup.h"
 #include "commandline.h"
 #include "grouptitlestyle.h"
+#include "hinttiming.h"
 #include "mainwindow.h"
 #include "translation.h"
 
@@ -72,15 +73,18 @@ int main(int argc, char *argv[])
     if (line.request != CommandLine::Request::Run)
         return answer(arguments);
     const QString configPath = line.configPath.isEmpty() ? configFilePath() : line.configPath;
+    // Read once, for the language and the window; without a port named, the window picks one.
+    const AppConfig config = loadConfig(configPath, QString());
     // Before the window is built: its forms take their texts then. The command line wins over the
     // file.
-    const Language language = line.language ? *line.language : loadConfig(configPath).language;
+    const Language language = line.language ? *line.language : config.language;
     const Translation translation(language);
     // The system's style, with group-box titles set into the frame as the pixel layout expects.
     QApplication::setStyle(new GroupTitleStyle(QApplication::style()->name()));
+    HintTiming::installStyle();
     // The update check goes through the proxy the system is set up with.
     QNetworkProxyFactory::setUseSystemConfiguration(true);
-    Tz z(configPath);
+    Tz z(configPath, config);
     z.setLanguage(language);
     if (!line.portName.isEmpty())
         z.setPortForThisRun(line.portName);

@@ -5,13 +5,6 @@
 
 namespace {
 
-// With its offset from UTC, so that the log reads the same anywhere.
-QDateTime now()
-{
-    const QDateTime local = QDateTime::currentDateTime();
-    return local.toOffsetFromUtc(local.offsetFromUtc());
-}
-
 QString kindText(const TransactionResult &result)
 {
     switch (result.outcome) {
@@ -58,7 +51,7 @@ void CliPoll::stop()
 
 void CliPoll::onReading(const Reading &taken)
 {
-    emit reading(now(), taken.param, taken.value, m_units[taken.param - 1]);
+    emit reading(m_clock.now(), taken.param, taken.value, m_units[taken.param - 1]);
     if (++m_readings == m_plan.count)
         end({});
 }
@@ -74,7 +67,7 @@ void CliPoll::onTransaction(const TransactionResult &result)
     const ExchangeData &data = m_session.data();
     if (result.outcome != LineOutcome::Good) {
         m_lastFailure = kindText(result);
-        emit failed({now(), data.CurrentParam,
+        emit failed({m_clock.now(), data.CurrentParam,
                      ExchangeTexts::counted(m_lastFailure, ++m_failures[result.outcome])});
     }
     switch (data.exchangeState) {

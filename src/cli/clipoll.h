@@ -1,5 +1,6 @@
 #pragma once
 
+#include "localclock.h"
 #include "transactionresult.h"
 
 #include <QDateTime>
@@ -59,6 +60,7 @@ private:
     LineSession &m_session;
     Plan m_plan;
     std::array<QString, 3> m_units;
+    LocalClock m_clock;
     std::map<LineOutcome, int> m_failures;
     QString m_lastFailure;
     int m_readings = 0;

@@ -26,6 +26,10 @@ LineSettings lineFromConfig(const AppConfig &config)
 
 int main(int argc, char *argv[])
 {
+    // Qt's own event loop rather than GLib's, which costs more on each of the several turns a
+    // poll takes; a program without widgets has nothing that needs GLib's.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pultimo-cli"));
     QCoreApplication::setApplicationVersion(ProgramInfo::kVersion);

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -91,7 +92,7 @@ void TDigit::SetBars(TBars bars)
         return;
     m_bars = bars;
     m_value = QChar();
-    repaint();
+    repaintSegments();
 }
 
 void TDigit::SetOnPen(const QPen &pen)
@@ -131,7 +132,7 @@ void TDigit::SetValue(QChar value)
         m_bars = *bars;
     if (m_dp)
         m_bars |= barMask(TBar::brPoint);
-    repaint();
+    repaintSegments();
 }
 
 QPolygon TDigit::outline(TBar bar) const
@@ -149,14 +150,57 @@ QPolygon TDigit::outline(TBar bar) const
     return polygon;
 }
 
+int TDigit::penReach() const
+{
+    // How far an outline's pen reaches beyond the outline: half its width, or up to the miter
+    // limit at a sharp corner.
+    const auto reach = [](const QPen &pen) {
+        const double half = std::max(pen.widthF(), 1.0) / 2;
+        return pen.joinStyle() == Qt::MiterJoin ? half * std::max(pen.miterLimit(), 1.0) : half;
+    };
+    return std::max(1, int(std::ceil(std::max(reach(m_onPen), reach(m_offPen)))));
+}
+
+SegmentLook TDigit::look() const
+{
+    return {size(), m_shift, devicePixelRatioF(), m_onPen, m_offPen, m_onBrush, m_offBrush};
+}
+
+void TDigit::repaintSegments()
+{
+    // Neighbouring positions overlap by a column that the segments never reach: repainting only
+    // what they cover keeps a change from repainting the neighbours under that column as well.
+    QRect covered;
+    for (int i = 0; i < kBarCount; ++i)
+        covered |= outline(static_cast<TBar>(i)).boundingRect();
+    const int reach = penReach();
+    // In opaque colours a paint covers every pixel a segment has, lit or not, and the pixels
+    // between the segments never change: the parent's background under the digit (painted with
+    // the parent) needs no repaint for a new character.
+    const bool opaque = m_segmentImages.prepare(look());
+    setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+    repaint(covered.adjusted(-reach, -reach, reach, reach) & rect());
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
 void TDigit::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    const bool copy = m_segmentImages.prepare(look());
     for (int i = 0; i < kBarCount; ++i) {
         const TBar bar = static_cast<TBar>(i);
         const bool lit = hasBar(m_bars, bar);
-        painter.setPen(lit ? m_onPen : m_offPen);
-        painter.setBrush(lit ? m_onBrush : m_offBrush);
+        const QPen &pen = lit ? m_onPen : m_offPen;
+        const QBrush &brush = lit ? m_onBrush : m_offBrush;
+        if (copy) {
+            // The image's margin is a pixel wider than the pen can reach: it only costs
+            // transparent pixels.
+            m_segmentImages.draw(
+                painter, i, lit, [&] { return outline(bar); }, pen, brush, penReach() + 1);
+            continue;
+        }
+        painter.setPen(pen);
+        painter.setBrush(brush);
         painter.drawPolygon(outline(bar));
     }
 }

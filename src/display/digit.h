@@ -1,5 +1,7 @@
 #pragma once
 
+#include "segmentimages.h"
+
 #include <QBrush>
 #include <QChar>
 #include <QPen>
@@ -83,6 +85,10 @@ protected:
 
 private:
     template <typename T> void replace(T &current, const T &value);
+    // A new character or segment set: an immediate repaint of what the segments cover.
+    void repaintSegments();
+    int penReach() const;
+    SegmentLook look() const;
 
     TBars m_bars = 0;
     QPen m_onPen;
@@ -93,4 +99,5 @@ private:
     int m_shift = 2;
     bool m_dp = false;
     MouseMoveHandler m_onMouseMove;
+    SegmentImages m_segmentImages;
 };

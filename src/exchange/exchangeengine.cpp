@@ -34,7 +34,6 @@ ExchangeEngine::ExchangeEngine(SerialPort &port, StatusView &status, ReadingsVie
           m_queue, m_data.replyBuffer, [this](const Th1::Step &step) { runStep(step); }, this)
 {
     m_timerOut.setObjectName(QStringLiteral("Timer_Out"));
-    m_timerOut.setInterval(kReplyTimeoutMs);
     // A coarse timer may give a reply up to 5 % less than its time.
     m_timerOut.setTimerType(Qt::PreciseTimer);
     m_timerRepeat.setObjectName(QStringLiteral("TimerRepeat"));
@@ -170,7 +169,8 @@ void ExchangeEngine::sendQuery(TQuery &query)
     m_port.ClearBuffer(true, true);
     m_port.Write(m_data.requestBuffer.data(), query.LengthOut);
     // Every request gets the full time-out, also one sent while another was awaited.
-    m_timerOut.start();
+    m_timerOut.start(m_replyTimeoutMs);
+    m_latestByte.invalidate();
     m_data.AwaitingReply = true;
     ++m_data.RequestCount;
     m_sent.sentUs = m_trace.nowUs();
@@ -232,7 +232,10 @@ void ExchangeEngine::ComPortRxChar()
     if (!m_data.AwaitingReply)
         return;
     if (m_port.InBufCount() < m_data.CurrentQuery.LengthIn && !exceptionWaiting()) {
-        m_timerOut.start(); // 370 ms from the latest byte
+        // The time-out counts from the latest byte. Noted here and looked at when the time-out
+        // fires: restarting the timer for every piece of a reply costs more than the rest of
+        // taking the piece.
+        m_latestByte.start();
         return;
     }
     m_data.AwaitingReply = false;
@@ -254,6 +257,10 @@ void ExchangeEngine::Timer_OutTimer()
     m_timerOut.stop();
     if (!m_data.AwaitingReply)
         return;
+    if (m_latestByte.isValid() && !m_latestByte.hasExpired(m_replyTimeoutMs)) {
+        m_timerOut.start(int(m_replyTimeoutMs - m_latestByte.elapsed()));
+        return;
+    }
     m_data.AwaitingReply = false;
     wakeWorker();
 }

@@ -98,8 +98,8 @@ public:
     void setAddress(uint16_t address) { m_data.CurrentQuery.Adr = address; }
     // How long a reply is awaited after the request and after each byte of it; a line scan
     // shortens it to the wire time at the line's speed.
-    void setReplyTimeout(int ms) { m_timerOut.setInterval(ms); }
-    int replyTimeout() const { return m_timerOut.interval(); }
+    void setReplyTimeout(int ms) { m_replyTimeoutMs = ms; }
+    int replyTimeout() const { return m_replyTimeoutMs; }
 
     // Query's sending half: frames the request, purges the port, writes, arms the time-out.
     // Over Modbus, a request whose address would reach no unit or all of them is refused: the
@@ -161,6 +161,9 @@ private:
     TransactionStatus m_status;
     ReadingsView &m_readings;
     QTimer m_timerOut;
+    int m_replyTimeoutMs = kReplyTimeoutMs;
+    // Since the latest byte of a reply still incomplete; the time-out runs on from there.
+    QElapsedTimer m_latestByte;
     FineTimer m_timerRepeat;
     QElapsedTimer m_transactionEnd; // since the reply was complete or given up
     ExchangeSteps m_steps;

@@ -10,6 +10,7 @@
 
 #include <QLocale>
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -18,6 +19,19 @@ constexpr uint8_t kStatusNoSuchParameter = 2;
 constexpr uint8_t kStatusNumberLocked = 10;
 constexpr int kScaleDigits = 8;
 constexpr int kCentury = 2000;
+
+// The memo's lines, one per reply byte: made once, shared by every reply, so that a poll copies
+// none of them.
+const QString &byteText(uint8_t byte)
+{
+    static const std::array<QString, 256> kTexts = [] {
+        std::array<QString, 256> texts;
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            texts[i] = QString::number(i);
+        return texts;
+    }();
+    return kTexts[byte];
+}
 
 bool isParam(int param)
 {
@@ -222,8 +236,9 @@ void ReplyInterpreter::reportDeviceStatus()
 void ReplyInterpreter::appendToMemo(int length)
 {
     QStringList lines;
+    lines.reserve(length + 1);
     for (int i = 0; i < length; ++i)
-        lines << QString::number(m_data.replyBuffer[i]);
+        lines << byteText(m_data.replyBuffer[i]);
     lines << QStringLiteral("  ");
     m_views.parameters.appendMemo(lines);
 }

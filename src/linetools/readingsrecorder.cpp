@@ -51,7 +51,9 @@ void ReadingsRecorder::take(int param, double value, const ReadingsHistory::Desc
     // again; the readings between are still in the unit they had.
     const ReadingsHistory::Description described = {
         shown.unit.isEmpty() ? m_history.description(param).unit : shown.unit, shown.decimals};
-    m_log.write(ReadingsLog::now(), param, value, described.unit);
+    // The clock is asked only for a row that is written.
+    if (m_log.isOpen())
+        m_log.write(ReadingsLog::now(), param, value, described.unit);
     m_history.describe(param, described);
     m_history.add(param, QDateTime::currentMSecsSinceEpoch(), value);
     if (m_trend)

@@ -8,7 +8,9 @@
 #include <QSerialPort>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
 #include <poll.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -99,7 +101,10 @@ void SerialLine::purge(bool input, bool output)
 void SerialLine::write(const QByteArray &bytes, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
-    if (m_port->write(bytes) != bytes.size())
+    const QByteArray rest = bytes.sliced(writeDirectly(bytes));
+    if (rest.isEmpty())
+        return;
+    if (m_port->write(rest) != rest.size())
         failOrLose(PortTexts::writeFailed());
     // A short request usually goes out at once; waiting is for a line that is still busy.
     m_port->flush();
@@ -107,6 +112,25 @@ void SerialLine::write(const QByteArray &bytes, int timeoutMs)
         if (!m_port->waitForBytesWritten(int(deadline.remainingTime())))
             failOrLose(PortTexts::writeFailed());
     }
+}
+
+qsizetype SerialLine::writeDirectly(const QByteArray &bytes)
+{
+#ifdef Q_OS_UNIX
+    // QSerialPort would write the same bytes at its flush, but it arms its write notifier first
+    // and disarms it once the line has taken them: two more turns of the event loop per request.
+    // Bytes it still holds go first, so then it writes these too.
+    if (m_port->bytesToWrite() > 0)
+        return 0;
+    const ssize_t written = ::write(m_port->handle(), bytes.constData(), std::size_t(bytes.size()));
+    if (written >= 0)
+        return qsizetype(written);
+    if (errno != EAGAIN && errno != EINTR)
+        failOrLose(PortTexts::writeFailed());
+#else
+    Q_UNUSED(bytes);
+#endif
+    return 0;
 }
 
 void SerialLine::failOrLose(const QString &text)

@@ -21,6 +21,8 @@ public:
     void write(const QByteArray &bytes, int timeoutMs) override;
 
 private:
+    // Writes what the terminal takes at once, past QSerialPort; returns the bytes written.
+    qsizetype writeDirectly(const QByteArray &bytes);
     // Throws PortLostError when the device hung up (the loss then follows), else PortError(text).
     [[noreturn]] void failOrLose(const QString &text);
     void onReadyRead();

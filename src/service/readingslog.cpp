@@ -1,5 +1,6 @@
 #include "readingslog.h"
 
+#include "localclock.h"
 #include "readingscsv.h"
 
 ReadingsLog::ReadingsLog(QObject *parent)
@@ -41,8 +42,8 @@ void ReadingsLog::close()
 
 QDateTime ReadingsLog::now()
 {
-    const QDateTime local = QDateTime::currentDateTime();
-    return local.toOffsetFromUtc(local.offsetFromUtc());
+    thread_local LocalClock clock;
+    return clock.now();
 }
 
 void ReadingsLog::write(const QDateTime &time, int param, double value, const QString &unit)

@@ -50,8 +50,9 @@ void FineTimer::start(nanoseconds delay)
 
 void FineTimer::stop()
 {
-    m_active = false;
-    disarm();
+    // A timer that fired or never started is disarmed already: no system call for it.
+    if (std::exchange(m_active, false))
+        disarm();
 }
 
 void FineTimer::expire()

@@ -16,11 +16,16 @@ int HintTiming::Style::styleHint(StyleHint hint, const QStyleOption *option, con
 HintTiming::HintTiming(QObject *parent)
     : QObject(parent)
 {
+    installStyle();
+    qApp->installEventFilter(this);
+}
+
+void HintTiming::installStyle()
+{
     // Wraps the style in force, so that what the program set up before (the group-box titles)
     // stays; once is enough for every window.
     if (!dynamic_cast<Style *>(QApplication::style()))
         QApplication::setStyle(new Style(QApplication::style()));
-    qApp->installEventFilter(this);
 }
 
 bool HintTiming::eventFilter(QObject *watched, QEvent *event)

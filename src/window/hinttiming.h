@@ -13,6 +13,9 @@ public:
 
     // Installs the timing on the application; the object lives as long as its parent.
     explicit HintTiming(QObject *parent);
+    // The style half alone, wrapping the style in force; does nothing the second time. Called
+    // before the first window is built, it spares every widget a second polish.
+    static void installStyle();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

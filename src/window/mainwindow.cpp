@@ -53,13 +53,26 @@ bool isKeyE(const QKeyEvent *key)
 #endif
 }
 
+// The system's ports are listed only for a configuration that names none: listing them takes
+// longer than all the rest of the start.
+AppConfig withPort(AppConfig config)
+{
+    if (config.portName.isEmpty())
+        config.portName = defaultPortName();
+    return config;
+}
+
 } // namespace
 
 Tz::Tz(const QString &configPath, QWidget *parent)
+    : Tz(configPath, loadConfig(configPath, QString()), parent)
+{}
+
+Tz::Tz(const QString &configPath, const AppConfig &config, QWidget *parent)
     : QMainWindow(parent)
     , m_ui(std::make_unique<Ui::Tz>())
     , m_configPath(configPath)
-    , m_config(loadConfig(configPath, defaultPortName()))
+    , m_config(withPort(config))
     , m_port(new SerialPort(this))
     , m_portWatcher(new PortWatcher(*m_port, this))
     , m_parameters(new ParametersPage)

@@ -42,6 +42,8 @@ public:
 
     // Reads the configuration from `configPath` and takes the stored position.
     explicit Tz(const QString &configPath, QWidget *parent = nullptr);
+    // With setup.cfg read already (a port it does not name is the system's preferred one).
+    Tz(const QString &configPath, const AppConfig &config, QWidget *parent = nullptr);
     ~Tz() override;
 
     // The port this run starts on instead of the configured one, which stays in setup.cfg.

@@ -7,6 +7,7 @@
 #include "linetooltexts.h"
 #include "numberinput.h"
 #include "profiledialog.h"
+#include "replymemo.h"
 #include "requestpayload.h"
 #include "ui_parameterspage.h"
 #include "units.h"
@@ -49,7 +50,7 @@ ParametersPage::ParametersPage(QWidget *parent)
         speeds->addItems(lineSpeedTexts());
         speeds->setCurrentIndex(-1);
     }
-    m_ui->Memo1->setMaximumBlockCount(kMemoLines);
+    m_memo = std::make_unique<ReplyMemo>(*m_ui->Memo1, kMemoLines);
 }
 
 ParametersPage::~ParametersPage() = default;
@@ -183,7 +184,7 @@ void ParametersPage::showAnalogLevel(int index)
 
 void ParametersPage::appendMemo(const QStringList &lines)
 {
-    m_ui->Memo1->appendPlainText(lines.join(u'\n'));
+    m_memo->append(lines);
 }
 
 void ParametersPage::send(TListComand command, const std::vector<uint8_t> &bytes)

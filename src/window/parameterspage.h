@@ -16,6 +16,7 @@ class ExchangeEngine;
 class LineLender;
 class QComboBox;
 class QLineEdit;
+class ReplyMemo;
 
 // The parameters page: reads and writes every setting of the addressed device but its protocol.
 // Each button sends one request; the reply interpreter fills the controls through the show…
@@ -88,6 +89,7 @@ private:
     static bool Edit7KeyPress(const QString &typed);
 
     std::unique_ptr<Ui::ParametersPage> m_ui;
+    std::unique_ptr<ReplyMemo> m_memo;
     ExchangeEngine *m_engine = nullptr;
     StatusView *m_status = nullptr;
     LineLender *m_lender = nullptr;

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QtTest>
 
 #include <algorithm>
@@ -114,6 +115,8 @@ private slots:
     void penAndBrushRepaintOnlyOnChange_data();
     void penAndBrushRepaintOnlyOnChange();
     void paintsLitAndUnlitSegmentsOverParent();
+    void changeOnScreenMatchesAFreshPaint_data();
+    void changeOnScreenMatchesAFreshPaint();
     void mouseMoveGoesToHandlerAndNeverToParent_data();
     void mouseMoveGoesToHandlerAndNeverToParent();
 };
@@ -361,6 +364,53 @@ void TestDigit::paintsLitAndUnlitSegmentsOverParent()
     QCOMPARE(image.pixelColor(22, 38), offBrush);        // inside brMiddle
     QCOMPARE(image.pixelColor(22, 0), offPen);           // top edge of brUp
     QCOMPARE(image.pixelColor(22, 22), kBackdropColour); // between the bars
+}
+
+void TestDigit::changeOnScreenMatchesAFreshPaint_data()
+{
+    QTest::addColumn<QPen>("pen");
+    QTest::addColumn<QColor>("offBrush");
+
+    QTest::newRow("readings page") << QPen(QColor(0x00, 0x80, 0x00)) << QColor(0xF0, 0xF0, 0xF0);
+    QPen wide(Qt::darkBlue, 5);
+    wide.setJoinStyle(Qt::MiterJoin);
+    QTest::newRow("wide mitred pen") << wide << QColor(Qt::yellow);
+    QTest::newRow("translucent face") << QPen(Qt::black) << QColor(0, 0, 255, 96);
+}
+
+// What the window shows after the digit changed from "8." to "1" is what it shows when the digit
+// showed "1" from the start: the repaint reached every pixel the change touched.
+void TestDigit::changeOnScreenMatchesAFreshPaint()
+{
+    QFETCH(QPen, pen);
+    QFETCH(QColor, offBrush);
+    // `first` is painted with the window, `then` as a change once the window is on screen.
+    const auto onScreen = [&](QChar first, const std::function<void(TDigit &)> &then) {
+        Stage stage;
+        TDigit &digit = *stage.digit;
+        digit.setGeometry(10, 10, 57, 81);
+        digit.SetShift(0);
+        digit.SetOnPen(pen);
+        digit.SetOffPen(pen);
+        digit.SetOnBrush(QBrush(Qt::green));
+        digit.SetOffBrush(QBrush(offBrush));
+        digit.SetValue(first);
+        if (!stage.exposed())
+            return QImage();
+        then(digit);
+        QCoreApplication::processEvents();
+        // The window's own pixels, as last painted; a grab of the widget would paint it anew.
+        return stage.backdrop.screen()->grabWindow(stage.backdrop.winId()).toImage();
+    };
+    const QImage changed = onScreen(u' ', [](TDigit &digit) {
+        digit.setDp(true);
+        digit.SetValue(u'8');
+        digit.setDp(false);
+        digit.SetValue(u'1');
+    });
+    const QImage fresh = onScreen(u'1', [](TDigit &) {});
+    QVERIFY(!fresh.isNull());
+    QCOMPARE(changed, fresh);
 }
 
 void TestDigit::mouseMoveGoesToHandlerAndNeverToParent_data()

@@ -57,6 +57,8 @@ class ReadingsLogTest : public QObject
 
 private slots:
     void logHoldsTheHeaderAndTheSharedRows();
+    void rowTimeIsIsoWithMillisecondsAndOffset_data();
+    void rowTimeIsIsoWithMillisecondsAndOffset();
     void rowsReachTheDiskWithinASecondWhileTheFileStaysOpen();
     void rowsSurviveACrashOfTheWriter();
     void existingFileIsRefusedUnlessReplacing();
@@ -84,6 +86,40 @@ void ReadingsLogTest::logHoldsTheHeaderAndTheSharedRows()
     QVERIFY(ReadingsLog::now()
                 .toString(Qt::ISODate)
                 .contains(QRegularExpression("[+-]\\d\\d:\\d\\d$|Z$")));
+}
+
+void ReadingsLogTest::rowTimeIsIsoWithMillisecondsAndOffset_data()
+{
+    QTest::addColumn<QDateTime>("time");
+    QTest::addColumn<QString>("expected");
+
+    const QDate day(2026, 1, 5);
+    QTest::newRow("UTC") << QDateTime(day, QTime(0, 0, 0, 7), Qt::UTC)
+                         << "2026-01-05T00:00:00.007Z";
+    QTest::newRow("offset 0 is UTC") << QDateTime(day, QTime(23, 59, 59, 999), Qt::OffsetFromUTC, 0)
+                                     << "2026-01-05T23:59:59.999Z";
+    QTest::newRow("east") << QDateTime(day, QTime(9, 5, 3, 40), Qt::OffsetFromUTC, 5 * 3600 + 1800)
+                          << "2026-01-05T09:05:03.040+05:30";
+    QTest::newRow("west") << QDateTime(day, QTime(9, 5, 3), Qt::OffsetFromUTC,
+                                       -(3 * 3600 + 45 * 60))
+                          << "2026-01-05T09:05:03.000-03:45";
+    QTest::newRow("seconds of an offset are not written")
+        << QDateTime(day, QTime(12, 0), Qt::OffsetFromUTC, 2 * 3600 + 30 * 60 + 15)
+        << "2026-01-05T12:00:00.000+02:30";
+    QTest::newRow("year of one digit")
+        << QDateTime(QDate(7, 3, 9), QTime(1, 2, 3, 4), Qt::UTC) << "0007-03-09T01:02:03.004Z";
+}
+
+void ReadingsLogTest::rowTimeIsIsoWithMillisecondsAndOffset()
+{
+    QFETCH(QDateTime, time);
+    QFETCH(QString, expected);
+    QCOMPARE(ReadingsCsv::row(time, 1, 2, QStringLiteral("V")),
+             expected + QStringLiteral(",1,2,V"));
+    QCOMPARE(ReadingsCsv::failureRow(time, 3, QStringLiteral("x")),
+             expected + QStringLiteral(",3,,,x"));
+    // The same text as Qt's own ISO format.
+    QCOMPARE(expected, time.toString(Qt::ISODateWithMs));
 }
 
 void ReadingsLogTest::rowsReachTheDiskWithinASecondWhileTheFileStaysOpen()

@@ -319,9 +319,14 @@ void LayoutTest::formsFitTheirTextsAtHigherScales()
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("formsFitTheirTextsAtEveryFontSize")});
     QVERIFY(child.waitForFinished(kChildMs));
-    const QByteArray output = child.readAll();
+    // The copy's failures without its platform's warnings, which would bury them.
+    QByteArrayList failures;
+    for (const QByteArray &line : child.readAll().split('\n')) {
+        if (!line.startsWith("QWARN") && !line.startsWith("PASS"))
+            failures << line;
+    }
     QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-             output.constData());
+             failures.join('\n').constData());
 }
 
 void LayoutTest::largerFontScalesTheFormsByItsRatio()
