@@ -92,7 +92,8 @@ std::vector<uint8_t> ComPortNegotiation::answerNegotiation(const TelnetEvent &ev
 
 void ComPortNegotiation::takeComPortReply(const std::vector<uint8_t> &payload)
 {
-    if (!payload.empty() && payload.front() == kServerReply + kSetBaudRate &&
+    // A speed acknowledged before ours went out is not ours: the line may run at another one.
+    if (m_settingsSent && !payload.empty() && payload.front() == kServerReply + kSetBaudRate &&
         m_progress == Progress::Negotiating)
         m_progress = Progress::Ready;
 }

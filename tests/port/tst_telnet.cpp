@@ -151,6 +151,8 @@ void TestTelnet::negotiationAnswersEachRequestOnce_data()
         << QByteArray("ff fc 00") << QByteArray("ff fe 00");
     QTest::newRow("refusing what is off already: no answer")
         << QByteArray("ff fb 01 ff fc 01") << QByteArray("ff fe 01");
+    QTest::newRow("a speed acknowledged before it was sent: not ready")
+        << QByteArray("ff fa 2c 65 00 00 25 80 ff f0") << QByteArray();
 }
 
 void TestTelnet::negotiationAnswersEachRequestOnce()
