@@ -18,7 +18,6 @@ namespace {
 constexpr uint8_t kStatusNoSuchParameter = 2;
 constexpr uint8_t kStatusNumberLocked = 10;
 constexpr int kScaleDigits = 8;
-constexpr int kCentury = 2000;
 
 // The memo's lines, one per reply byte: made once, shared by every reply, so that a poll copies
 // none of them.
@@ -106,8 +105,8 @@ void ReplyInterpreter::showValues()
         break;
     }
     case TListComand::GetYear:
-        values.identity =
-            FactoryIdentity{dataByte(1) * 256 + dataByte(2), kCentury + dataByte(0), dataByte(3)};
+        values.identity = FactoryIdentity{dataByte(1) * 256 + dataByte(2),
+                                          RequestPayload::kCentury + dataByte(0), dataByte(3)};
         showFactoryNumber();
         break;
     case TListComand::GetUst1:

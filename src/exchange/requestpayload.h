@@ -13,6 +13,8 @@ namespace RequestPayload {
 
 // A setpoint in percent lies within ±kSetpointLimit.
 inline constexpr int kSetpointLimit = 127;
+// The device keeps the year of manufacture as years since this one.
+inline constexpr int kCentury = 2000;
 
 // SetPar: parameter 1..3, its scale as four bytes, unit code and decimal-point code.
 std::vector<uint8_t> parameter(int param, const ParameterSetting &setting);

@@ -22,7 +22,6 @@ namespace {
 
 constexpr int kFactoryNumberLength = 6;
 constexpr int kYearDigits = 2;
-constexpr int kCentury = 2000;
 // A scale without a point is read as if the point followed its fourth digit.
 constexpr int kPointlessPosition = 5;
 // Replies are appended to the diagnostic memo for as long as the program polls.
@@ -321,7 +320,7 @@ void ParametersPage::BitBtn19Click()
 void ParametersPage::BitBtn20Click()
 {
     send(TListComand::SetYearMB,
-         RequestPayload::twoBytes(parseInteger(m_ui->Edit4->text()) - kCentury));
+         RequestPayload::twoBytes(parseInteger(m_ui->Edit4->text()) - RequestPayload::kCentury));
 }
 
 void ParametersPage::BitBtn25Click()
