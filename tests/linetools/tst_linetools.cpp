@@ -63,11 +63,7 @@ ModalResponder::Answer chooseFile(const QString &path, const QString &startFolde
         QVERIFY2(dialog, window->metaObject()->className());
         QCOMPARE(QFileInfo(dialog->directory().absolutePath()).canonicalFilePath(),
                  QFileInfo(startFolder).canonicalFilePath());
-        // Typed into the name field, as the operator would.
-        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        QVERIFY(name);
-        name->setText(path);
-        static_cast<QDialog *>(dialog)->accept();
+        ModalResponder::typeFileName(path)(dialog);
     };
 }
 

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 ModalResponder::ModalResponder(QStringList &log, QList<Answer> answers)
@@ -25,6 +27,17 @@ ModalResponder::Answer ModalResponder::click(const QString &buttonName)
 ModalResponder::Answer ModalResponder::accept()
 {
     return [](QWidget *window) { qobject_cast<QDialog *>(window)->accept(); };
+}
+
+ModalResponder::Answer ModalResponder::typeFileName(const QString &path)
+{
+    return [path](QWidget *window) {
+        // The name field, not selectFile(): the dialog leaves a focused field as it is.
+        auto *name = window->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (name)
+            name->setText(path);
+        qobject_cast<QDialog *>(window)->accept();
+    };
 }
 
 void ModalResponder::answerModal()

@@ -21,6 +21,8 @@ public:
     // Answers for the usual cases.
     static Answer click(const QString &buttonName);
     static Answer accept();
+    // Types `path` into a file dialog's name field, as the operator would, and accepts it.
+    static Answer typeFileName(const QString &path);
 
 private:
     void answerModal();

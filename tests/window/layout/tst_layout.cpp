@@ -9,7 +9,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -273,12 +272,7 @@ void LayoutTest::formsFitTheirTextsAtEveryFontSize()
 
     // A profile saved from the parameters page.
     const QString profile = fixture.folder.filePath(QStringLiteral("unit.json"));
-    fixture.answers << [profile](QWidget *window) {
-        auto *files = qobject_cast<QFileDialog *>(window);
-        QVERIFY(files);
-        files->selectFile(profile);
-        static_cast<QDialog *>(files)->accept();
-    };
+    fixture.answers << ModalResponder::typeFileName(profile);
     fixture.answers << closeOnceChecked(QStringLiteral("profile"));
     fixture.click("ToolButton2");
     fixture.find<QPushButton>("SaveProfileButton")->click();
