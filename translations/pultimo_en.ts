@@ -1151,6 +1151,10 @@
         <source>Связь с сервером %1 (порт %2) потеряна</source>
         <translation>Connection to server %1 (port %2) lost</translation>
     </message>
+    <message>
+        <source>Соединение с сервером %1</source>
+        <translation>Connecting to server %1</translation>
+    </message>
 </context>
 <context>
     <name>ProfileDialog</name>

@@ -37,6 +37,22 @@ QByteArray toBytes(const std::vector<uint8_t> &bytes)
 
 } // namespace
 
+QString NetworkLine::connectFailure(QAbstractSocket::SocketError error, const QString &portName,
+                                    const LineAddress &address)
+{
+    switch (error) {
+    case QAbstractSocket::HostNotFoundError:
+        return portFailureText(PortTexts::serverNotFound(), portName,
+                               PortTexts::serverNotFoundHint().arg(address.host));
+    case QAbstractSocket::ConnectionRefusedError:
+        return portFailureText(PortTexts::serverRefused(), portName,
+                               atServer(PortTexts::serverRefusedHint(), address));
+    default:
+        return portFailureText(PortTexts::serverSilent(), portName,
+                               atServer(PortTexts::serverSilentHint(), address));
+    }
+}
+
 NetworkLine::NetworkLine(const QString &portName, const LineAddress &address, QObject *parent)
     : LineTransport(parent)
     , m_portName(portName)
@@ -72,14 +88,9 @@ void NetworkLine::connectToServer()
     connecting.start();
     m_socket->connectToHost(m_address.host, m_address.tcpPort);
     if (!m_socket->waitForConnected(kConnectTimeoutMs)) {
-        switch (m_socket->error()) {
-        case QAbstractSocket::HostNotFoundError:
-            fail(PortTexts::serverNotFound(), PortTexts::serverNotFoundHint().arg(m_address.host));
-        case QAbstractSocket::ConnectionRefusedError:
-            fail(PortTexts::serverRefused(), atServer(PortTexts::serverRefusedHint()));
-        default:
-            fail(PortTexts::serverSilent(), atServer(PortTexts::serverSilentHint()));
-        }
+        const QString text = connectFailure(m_socket->error(), m_portName, m_address);
+        m_socket->abort();
+        throw PortError(text);
     }
     m_roundTripMs = int(connecting.elapsed());
     // A request is a few bytes: sent at once, not held back to fill a segment.
@@ -182,9 +193,9 @@ void NetworkLine::fail(const QString &what, const QString &hint)
     throw PortError(portFailureText(what, m_portName, hint));
 }
 
-QString NetworkLine::atServer(const QString &hint) const
+QString NetworkLine::atServer(const QString &hint, const LineAddress &address)
 {
-    return hint.arg(m_address.host, QString::number(m_address.tcpPort));
+    return hint.arg(address.host, QString::number(address.tcpPort));
 }
 
 void NetworkLine::loseAndThrow()

@@ -5,6 +5,8 @@
 #include "linetransport.h"
 #include "telnetfilter.h"
 
+#include <QAbstractSocket>
+
 #include <optional>
 
 class QTcpSocket;
@@ -20,6 +22,10 @@ public:
     // A server that serves one client at a time closes a second one at once; a raw line waits
     // this long after connecting to tell that from a line in use.
     static constexpr int kRawSettleMs = 100;
+
+    // What the operator is told of a connection to the server that failed with `error`.
+    static QString connectFailure(QAbstractSocket::SocketError error, const QString &portName,
+                                  const LineAddress &address);
 
     NetworkLine(const QString &portName, const LineAddress &address, QObject *parent = nullptr);
     ~NetworkLine() override;
@@ -40,7 +46,8 @@ private:
     void send(const std::vector<uint8_t> &bytes);
     [[noreturn]] void fail(const QString &what, const QString &hint);
     // A text's %1 and %2 filled with the server's host and TCP port.
-    QString atServer(const QString &hint) const;
+    QString atServer(const QString &hint) const { return atServer(hint, m_address); }
+    static QString atServer(const QString &hint, const LineAddress &address);
     [[noreturn]] void loseAndThrow();
     void onDisconnected();
 

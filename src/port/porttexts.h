@@ -197,6 +197,10 @@ inline QString awaitingPort()
 {
     return QCoreApplication::translate("PortTexts", "Порт %1 потерян, ожидание его подключения");
 }
+inline QString connecting()
+{
+    return QCoreApplication::translate("PortTexts", "Соединение с сервером %1");
+}
 inline QString portBack()
 {
     return QCoreApplication::translate("PortTexts", "Порт %1 снова открыт");

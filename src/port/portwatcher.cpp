@@ -15,6 +15,10 @@ PortWatcher::PortWatcher(SerialPort &port, QObject *parent)
     m_timer.setInterval(kLookIntervalMs);
     connect(&m_port, &SerialPort::portLost, this, &PortWatcher::startWaiting);
     connect(&m_timer, &QTimer::timeout, this, &PortWatcher::look);
+    connect(&m_probe, &ServerProbe::takesConnections, this, [this] {
+        if (m_timer.isActive() && stillLost())
+            reopen();
+    });
 }
 
 void PortWatcher::startWaiting()
@@ -27,21 +31,36 @@ void PortWatcher::startWaiting()
 void PortWatcher::look()
 {
     // Opened again by the operator, or another port chosen: nothing left to wait for.
-    if (m_port.isOpen() || m_port.port() != m_lostName) {
+    if (!stillLost()) {
         m_timer.stop();
         return;
     }
-    // Asking the file system first keeps a look cheap while the device is away; a server over
-    // the network can only be asked by connecting.
-    if (lineAddress(m_lostName).isNetwork() || QFileInfo::exists(devicePath(m_lostName))) {
-        try {
-            m_port.Open();
-            m_timer.stop();
-            emit portBack(PortTexts::portBack().arg(m_lostName));
-            return;
-        } catch (const PortError &) {
-            // Not ready yet (a device node appears before it may be opened): the next look.
-        }
+    // Asking first keeps a look cheap while the line is away: the file system for a device, the
+    // server without waiting for its answer (a host that does not answer takes 3 s to tell).
+    const LineAddress address = lineAddress(m_lostName);
+    if (address.isNetwork()) {
+        if (!m_probe.isAsking())
+            m_probe.ask(m_lostName);
+    } else if (QFileInfo::exists(devicePath(m_lostName)) && reopen()) {
+        return;
     }
     emit stillAway(PortTexts::awaitingPort().arg(m_lostName));
+}
+
+bool PortWatcher::stillLost() const
+{
+    return !m_port.isOpen() && m_port.port() == m_lostName;
+}
+
+bool PortWatcher::reopen()
+{
+    try {
+        m_port.Open();
+    } catch (const PortError &) {
+        // Not ready yet (a device node appears before it may be opened): the next look.
+        return false;
+    }
+    m_timer.stop();
+    emit portBack(PortTexts::portBack().arg(m_lostName));
+    return true;
 }

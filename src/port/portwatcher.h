@@ -1,13 +1,15 @@
 #pragma once
 
+#include "serverprobe.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 class SerialPort;
 
-// Waits for a lost port to come back and reopens it. It looks for the port's device about once a
-// second; the operator choosing another port, or opening one, ends the wait.
+// Waits for a lost port to come back and reopens it. It looks for the port's device, or asks its
+// server, about once a second; the operator choosing another port, or opening one, ends the wait.
 class PortWatcher : public QObject
 {
     Q_OBJECT
@@ -28,8 +30,12 @@ signals:
 private:
     void startWaiting();
     void look();
+    bool stillLost() const;
+    // Opens the port again; false while it cannot be opened yet.
+    bool reopen();
 
     SerialPort &m_port;
     QString m_lostName;
     QTimer m_timer;
+    ServerProbe m_probe;
 };

@@ -15,6 +15,7 @@
 #include "numberinput.h"
 #include "parameterspage.h"
 #include "portlist.h"
+#include "portopening.h"
 #include "portwatcher.h"
 #include "programinfo.h"
 #include "readingspage.h"
@@ -31,11 +32,26 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QTabBar>
 #include <QToolButton>
 
 namespace {
+
+// The operator waits with a busy cursor (a server may take its 3 s to answer); the error, if
+// any, comes after.
+std::optional<QString> openWhileOperatorWaits(SerialPort &port)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    try {
+        port.Open();
+    } catch (const PortError &error) {
+        return error.text();
+    }
+    return std::nullopt;
+}
 
 constexpr int kNarrowAddressGroup = 122;
 constexpr int kWideAddressGroup = 200;
@@ -75,6 +91,7 @@ Tz::Tz(const QString &configPath, const AppConfig &config, QWidget *parent)
     , m_config(withPort(config))
     , m_port(new SerialPort(this))
     , m_portWatcher(new PortWatcher(*m_port, this))
+    , m_opening(new PortOpening(*m_port, this))
     , m_parameters(new ParametersPage)
     , m_readings(new ReadingsPage)
     , m_statusPanel(new QLabel)
@@ -155,6 +172,8 @@ void Tz::wire()
     connect(m_portWatcher, &PortWatcher::stillAway, this, &Tz::ShowStatus);
     connect(m_portWatcher, &PortWatcher::portBack, this, &Tz::ShowStatus);
     connect(m_portWatcher, &PortWatcher::portBack, this, &Tz::closeLossBox);
+    connect(m_opening, &PortOpening::connecting, this, &Tz::ShowStatus);
+    connect(m_opening, &PortOpening::failed, this, &Tz::ShowError);
     // Esc presses the protocol-panel button while it shows, like a dialog's cancel button.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] {
@@ -197,21 +216,12 @@ void Tz::FormActivate()
     m_readings->setPollPause(m_config.pollPause);
     m_engine->setReplyTimeout(replyTimeout());
     UpdateTitle();
-    openPort();
+    m_opening->start();
     // The check does not need the port, so a port that failed to open does not stop it.
     if (m_config.checkUpdatesAtStart)
         startUpdateCheck();
     if (const auto notice = foreignConfigNotice(m_configPath))
         ShowError(*notice);
-}
-
-void Tz::openPort()
-{
-    try {
-        m_port->Open();
-    } catch (const PortError &error) {
-        ShowError(error.text());
-    }
 }
 
 void Tz::startUpdateCheck()
@@ -328,6 +338,7 @@ void Tz::ToolButton3Click()
 
 bool Tz::applySettings(const SettingsChoice &choice)
 {
+    m_opening->cancel();
     m_port->Close();
     m_portForThisRun.clear();
     if (choice.portListed)
@@ -350,10 +361,9 @@ bool Tz::applySettings(const SettingsChoice &choice)
     m_port->setPort(choice.portText);
     // The title follows the values in force, whether the port opens or not.
     UpdateTitle();
-    try {
-        m_port->Open();
-    } catch (const PortError &error) {
-        ShowError(error.text());
+    // The dialog stays until the port has answered: the operator may put right what failed.
+    if (const auto failure = openWhileOperatorWaits(*m_port)) {
+        ShowError(*failure);
         return false;
     }
     return true;

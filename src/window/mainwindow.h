@@ -21,6 +21,7 @@ class ManualWindow;
 class QLabel;
 class QToolButton;
 class ParametersPage;
+class PortOpening;
 class PortWatcher;
 class ReadingsPage;
 class SerialPort;
@@ -101,7 +102,6 @@ private:
     void commissionLine();
     void takeFoundDevice(const FoundDevice &device);
     bool applySettings(const SettingsChoice &choice);
-    void openPort();
     void startUpdateCheck();
     void saveConfig();
     QString portToOpen() const;
@@ -115,6 +115,7 @@ private:
     std::optional<int> m_replyTimeoutForThisRun;
     SerialPort *m_port;
     PortWatcher *m_portWatcher;
+    PortOpening *m_opening;
     QPointer<QMessageBox> m_lossBox; // the box telling of the port's loss, while it is open
     ParametersPage *m_parameters;
     ReadingsPage *m_readings;

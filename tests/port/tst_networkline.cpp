@@ -3,6 +3,7 @@
 #include "pseudoterminal.h"
 #include "ser2netserver.h"
 #include "serialport.h"
+#include "unansweringserver.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <memory>
@@ -199,6 +201,7 @@ private slots:
     void failedConnectionsSayWhatFailed();
     void silentServer_data();
     void silentServer();
+    void unansweredConnectHoldsUpOnlyTheOperatorsOpen();
     void unacknowledgedModemLinesAreNoError();
 
 private:
@@ -405,6 +408,50 @@ void TestNetworkLine::silentServer()
     QTRY_COMPARE_WITH_TIMEOUT(server.received(), request, kArrivesWithinMs);
     QTest::qWait(200);
     QCOMPARE(m_port->InBufCount(), 0);
+}
+
+void TestNetworkLine::unansweredConnectHoldsUpOnlyTheOperatorsOpen()
+{
+    QVERIFY(startServer(Mode::Rfc2217));
+    PortWatcher watcher(*m_port);
+    QSignalSpy away(&watcher, &PortWatcher::stillAway);
+    QSignalSpy back(&watcher, &PortWatcher::portBack);
+    m_port->Open();
+    m_server.kill();
+    QTRY_VERIFY_WITH_TIMEOUT(!away.isEmpty(), kArrivesWithinMs);
+
+    // The server's host stops answering altogether.
+    auto unanswering = std::make_unique<UnansweringServer>();
+    QVERIFY(unanswering->listen(m_server.tcpPort()));
+    SerialPort operatorsPort;
+    operatorsPort.setPort(m_server.portName());
+    QElapsedTimer opening;
+    opening.start();
+    QCOMPARE(failureOf([&] { operatorsPort.Open(); }).section(u'\n', 0, 0),
+             PortTexts::serverSilent());
+    // The connect time-out bounds the wait: neither at once nor for ever.
+    QVERIFY2(opening.elapsed() >= 2500 && opening.elapsed() < 10000,
+             qPrintable(QString::number(opening.elapsed())));
+
+    // The waiting line asks the same host meanwhile, without holding up the event loop.
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    qint64 longestGapMs = 0;
+    QTimer ticks;
+    connect(&ticks, &QTimer::timeout, this,
+            [&] { longestGapMs = std::max(longestGapMs, sinceTick.restart()); });
+    ticks.start(20);
+    const qsizetype awayBefore = away.size();
+    QTest::qWait(4000);
+    QVERIFY2(longestGapMs < 1500, qPrintable(QString::number(longestGapMs)));
+    QVERIFY(away.size() - awayBefore >= 2);
+    QCOMPARE(back.size(), 0);
+
+    unanswering.reset();
+    QVERIFY(m_server.restart());
+    QTRY_COMPARE_WITH_TIMEOUT(back.size(), 1, kArrivesWithinMs);
+    writeTo(*m_port, "\x05");
+    QCOMPARE(readFromMaster(m_pty, 1), QByteArray("\x05"));
 }
 
 void TestNetworkLine::unacknowledgedModemLinesAreNoError()

@@ -5,6 +5,7 @@
 #include "scandialog.h"
 #include "ser2netserver.h"
 #include "serialport.h"
+#include "unansweringserver.h"
 #include "windowtexts.h"
 
 #include <QComboBox>
@@ -14,10 +15,25 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
 using Mode = Ser2NetServer::Mode;
+
+SerialPort &portOf(WindowFixture &fixture)
+{
+    return *fixture.window->findChild<SerialPort *>(QStringLiteral("ComPort"));
+}
+
+// Starts the window on `server`'s line; it connects once the server is known to answer.
+bool startOnServer(WindowFixture &fixture, const Ser2NetServer &server, const QByteArray &config)
+{
+    fixture.writeConfig("[Port]\nPort=" + server.portName().toUtf8() + "\n" + config +
+                        "[Update]\nUpdate=0\n");
+    fixture.start();
+    return QTest::qWaitFor([&] { return portOf(fixture).isOpen(); }, 5000);
+}
 
 // The window's line is a ser2net in front of the fixture's simulator.
 bool startBehindServer(WindowFixture &fixture, Ser2NetServer &server, Mode mode)
@@ -26,10 +42,7 @@ bool startBehindServer(WindowFixture &fixture, Ser2NetServer &server, Mode mode)
         qWarning() << server.errorString();
         return false;
     }
-    fixture.writeConfig("[Port]\nPort=" + server.portName().toUtf8() +
-                        "\nprot=0\n[Update]\nUpdate=0\n");
-    fixture.start();
-    return true;
+    return startOnServer(fixture, server, "prot=0\n");
 }
 
 } // namespace
@@ -47,6 +60,7 @@ private slots:
     void readingsResumeByThemselvesWhenTheServerIsBack();
     void settingsDialogTakesAServerByHostAndPort();
     void scanOnARawServerSaysTheSpeedIsTheServers();
+    void serverThatNeverAnswersLeavesTheWindowWorking();
 };
 
 void ServerLineTest::readingsResumeByThemselvesWhenTheServerIsBack_data()
@@ -107,9 +121,8 @@ void ServerLineTest::settingsDialogTakesAServerByHostAndPort()
         ModalResponder::click(QStringLiteral("Button1"))(dialog);
     };
     fixture.click("ToolButton3");
-    auto *port = fixture.window->findChild<SerialPort *>(QStringLiteral("ComPort"));
-    QTRY_VERIFY(port->isOpen());
-    QCOMPARE(port->port(), server.portName());
+    QTRY_VERIFY(portOf(fixture).isOpen());
+    QCOMPARE(portOf(fixture).port(), server.portName());
     QVERIFY2(fixture.window->windowTitle().contains(LineToolTexts::serverSpeed()),
              qPrintable(fixture.window->windowTitle()));
     // The line works: a reading of the brightness goes through the server.
@@ -131,9 +144,7 @@ void ServerLineTest::scanOnARawServerSaysTheSpeedIsTheServers()
     fixture.simulator.setDevices({*LineDevice::fromSpec("ks:5@1200")});
     Ser2NetServer server;
     QVERIFY(server.start(fixture.simulator.portPath(), Mode::Raw, 1200));
-    fixture.writeConfig("[Port]\nPort=" + server.portName().toUtf8() +
-                        "\nBaud=0\nprot=1\n[Update]\nUpdate=0\n");
-    fixture.start();
+    QVERIFY(startOnServer(fixture, server, "Baud=0\nprot=1\n"));
     QStringList speeds;
     fixture.answers << [&](QWidget *window) {
         auto *dialog = qobject_cast<ScanDialog *>(window);
@@ -150,10 +161,33 @@ void ServerLineTest::scanOnARawServerSaysTheSpeedIsTheServers()
 
     QCOMPARE(speeds, QStringList{LineToolTexts::serverSpeed()});
     QCOMPARE(fixture.find<QLineEdit>("EditAdr")->text(), QStringLiteral("5"));
-    auto *port = fixture.window->findChild<SerialPort *>(QStringLiteral("ComPort"));
-    QTRY_VERIFY(port->isOpen());
+    QTRY_VERIFY(portOf(fixture).isOpen());
     fixture.click("BitBtn9");
     QTRY_COMPARE(fixture.status(), QStringLiteral("Операция выполнена успешно"));
+}
+
+void ServerLineTest::serverThatNeverAnswersLeavesTheWindowWorking()
+{
+    WindowFixture fixture(kProtocolNative, {}, false);
+    UnansweringServer server;
+    QVERIFY(server.listen());
+    const QString portName = QStringLiteral("rfc2217://127.0.0.1:%1").arg(server.tcpPort());
+    fixture.writeConfig("[Port]\nPort=" + portName.toUtf8() + "\nprot=0\n[Update]\nUpdate=0\n");
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    qint64 longestGapMs = 0;
+    QTimer ticks;
+    connect(&ticks, &QTimer::timeout, this,
+            [&] { longestGapMs = std::max(longestGapMs, sinceTick.restart()); });
+    ticks.start(20);
+    fixture.start();
+    QCOMPARE(fixture.status(), PortTexts::connecting().arg(portName));
+
+    // The connect time-out's one box, the window answering all the while.
+    QTRY_VERIFY_WITH_TIMEOUT(!fixture.boxes.isEmpty(), 10000);
+    QCOMPARE(fixture.boxes.first().section(u'\n', 0, 0), PortTexts::serverSilent());
+    QVERIFY2(longestGapMs < 1500, qPrintable(QString::number(longestGapMs)));
+    QVERIFY(!portOf(fixture).isOpen());
 }
 
 QTEST_MAIN(ServerLineTest)
