@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QLayout>
+#include <QMainWindow>
 #include <QScreen>
+#include <QScrollArea>
 #include <QWidget>
 
 #include <algorithm>
@@ -100,4 +102,20 @@ QSize FormScale::fittedToScreen(const QWidget &window, QSize wanted)
 void FormScale::resizeWithinScreen(QWidget &window, QSize designSize)
 {
     window.resize(fittedToScreen(window, scaled(designSize)));
+}
+
+void FormScale::scrollWithinScreen(QMainWindow &window)
+{
+    // The form keeps the size it has in the window as designed: smaller, it would squeeze its
+    // controls instead of scrolling.
+    window.layout()->activate();
+    QWidget *form = window.takeCentralWidget();
+    form->setMinimumSize(form->size());
+    auto *scroller = new QScrollArea;
+    scroller->setObjectName(QStringLiteral("FormScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(form);
+    window.setCentralWidget(scroller);
+    window.resize(fittedToScreen(window, window.size()));
 }

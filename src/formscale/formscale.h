@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QSize>
 
+class QMainWindow;
 class QWidget;
 
 // The forms are laid out in pixels for a design font. With a larger font, or a higher font DPI,
@@ -31,4 +32,8 @@ void scaleForm(QWidget &form);
 QSize fittedToScreen(const QWidget &window, QSize wanted);
 // Resizes a window to `designSize` scaled and fitted to the screen.
 void resizeWithinScreen(QWidget &window, QSize designSize);
+// Puts the central form of a scaled main window into a scroll area and fits the window to the
+// screen: a form grown larger than the screen (a large font on a small screen) scrolls, and one
+// that fits looks as before.
+void scrollWithinScreen(QMainWindow &window);
 } // namespace FormScale

@@ -98,7 +98,6 @@ Tz::Tz(const QString &configPath, const AppConfig &config, QWidget *parent)
 {
     m_ui->setupUi(this);
     FormScale::scaleForm(*this);
-    move(fittedWindowPosition({m_config.left, m_config.top}, size()));
     m_port->setObjectName(QStringLiteral("ComPort"));
     m_ui->PageControl1->addTab(m_parameters, QString());
     m_ui->PageControl1->addTab(m_readings, QString());
@@ -121,6 +120,9 @@ Tz::Tz(const QString &configPath, const AppConfig &config, QWidget *parent)
     scan->addAction(commission);
     scan->setPopupMode(QToolButton::MenuButtonPopup);
     addStatusButton("monitorButton", MonitorTexts::monitorButton(), &Tz::showLineMonitor);
+    // Once the pages and the status line are in: the form's size is theirs.
+    FormScale::scrollWithinScreen(*this);
+    move(fittedWindowPosition({m_config.left, m_config.top}, size()));
 
     m_statusTimer.setObjectName(QStringLiteral("StatusTimer"));
     m_statusTimer.setInterval(kStatusLifeMs);

@@ -155,19 +155,15 @@ QStringList findings(QWidget &window)
     return found;
 }
 
-enum class Screen { MayExceed, MustFit };
-
-// Fails on every finding, naming the window. A window that may be resized must fit the screen;
-// a form of fixed size grows with the font as it must, on a screen large enough for it or not.
-void verifyLayout(QWidget &window, const QString &name, Screen screenRule = Screen::MustFit)
+// Fails on every finding, naming the window, and on a window larger than the screen's available
+// area (a form grown larger than the screen scrolls within it).
+void verifyLayout(QWidget &window, const QString &name)
 {
     QVERIFY2(QTest::qWaitForWindowExposed(&window), qPrintable(name));
     // A control that changed its size moves the others once its layout has run.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QStringList found = findings(window);
     QVERIFY2(found.isEmpty(), qPrintable(name + QStringLiteral(": ") + found.join(u"; ")));
-    if (screenRule == Screen::MayExceed)
-        return;
     const QSize screen = window.screen()->availableGeometry().size();
     QVERIFY2(window.frameGeometry().width() <= screen.width() &&
                  window.frameGeometry().height() <= screen.height(),
@@ -246,17 +242,16 @@ void LayoutTest::formsFitTheirTextsAtEveryFontSize()
     auto *pages = fixture.find<QTabWidget>("PageControl1");
     for (int page = 0; page < pages->count(); ++page) {
         pages->setCurrentIndex(page);
-        verifyLayout(*fixture.window, QStringLiteral("main window, page %1").arg(page + 1),
-                     Screen::MayExceed);
+        verifyLayout(*fixture.window, QStringLiteral("main window, page %1").arg(page + 1));
     }
     // The protocol panel, open.
     fixture.click("BitBtn22");
-    verifyLayout(*fixture.window, QStringLiteral("main window, protocol panel"), Screen::MayExceed);
+    verifyLayout(*fixture.window, QStringLiteral("main window, protocol panel"));
     fixture.click("BitBtn24");
 
     auto *settings = fixture.window->findChild<TSettingForm *>();
     settings->show();
-    verifyLayout(*settings, QStringLiteral("settings"), Screen::MayExceed);
+    verifyLayout(*settings, QStringLiteral("settings"));
     settings->hide();
 
     fixture.click("monitorButton");
