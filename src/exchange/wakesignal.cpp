@@ -1,17 +1,22 @@
 #include "wakesignal.h"
 
+#include <utility>
+
 void WakeSignal::wake(const WakeRequest &request)
 {
+    bool wasPending = false;
     {
         std::lock_guard lock(m_mutex);
-        m_pending = true;
+        wasPending = std::exchange(m_pending, true);
         m_request = request;
     }
-    m_changed.notify_one();
+    if (!wasPending)
+        m_woken.release();
 }
 
 void WakeSignal::park()
 {
+    // A release already given stays: the worker takes it, finds nothing pending and sleeps again.
     std::lock_guard lock(m_mutex);
     m_pending = false;
 }
@@ -22,16 +27,19 @@ void WakeSignal::stop()
         std::lock_guard lock(m_mutex);
         m_stopped = true;
     }
-    m_changed.notify_one();
+    m_woken.release();
 }
 
 bool WakeSignal::waitForWake(WakeRequest &request)
 {
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_pending || m_stopped; });
-    if (m_stopped)
-        return false;
-    m_pending = false;
-    request = m_request;
-    return true;
+    for (;;) {
+        m_woken.acquire();
+        std::lock_guard lock(m_mutex);
+        if (m_stopped)
+            return false;
+        if (std::exchange(m_pending, false)) {
+            request = m_request;
+            return true;
+        }
+    }
 }

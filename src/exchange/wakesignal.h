@@ -2,7 +2,8 @@
 
 #include "replyorigin.h"
 
-#include <condition_variable>
+#include <QSemaphore>
+
 #include <cstdint>
 #include <mutex>
 
@@ -16,7 +17,8 @@ struct WakeRequest
 
 // The wake/park signal between the main thread and the worker. A wake-up given while the worker
 // is busy is kept (several collapse into one), never lost; parking drops a wake-up not yet taken
-// and never interrupts a pass.
+// and never interrupts a pass. The worker sleeps on a semaphore, which wakes it with one system
+// call and lets it go on without waiting for a lock the waker held.
 class WakeSignal
 {
 public:
@@ -27,8 +29,9 @@ public:
     bool waitForWake(WakeRequest &request);
 
 private:
+    // Released once for each wake-up that was not pending yet, and for the stop.
+    QSemaphore m_woken;
     std::mutex m_mutex;
-    std::condition_variable m_changed;
     bool m_pending = false;
     bool m_stopped = false;
     WakeRequest m_request;

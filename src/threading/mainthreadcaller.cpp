@@ -1,22 +1,24 @@
 #include "mainthreadcaller.h"
 
-#include <condition_variable>
+#include <QSemaphore>
 
 struct MainThreadCaller::Call
 {
     enum class State { Pending, Running, Done, Cancelled };
 
     std::mutex mutex;
-    std::condition_variable changed;
     State state = State::Pending;
+    // Released once, when the call is done or cancelled: the worker waits on it without a lock
+    // to take back when it wakes.
+    QSemaphore settled;
 
-    void set(State next)
+    void finish()
     {
         {
             std::lock_guard lock(mutex);
-            state = next;
+            state = State::Done;
         }
-        changed.notify_all();
+        settled.release();
     }
     // Main thread: takes the call unless it was cancelled meanwhile.
     bool claim()
@@ -30,15 +32,18 @@ struct MainThreadCaller::Call
     // Cancels a call that has not started; a running one is left to finish.
     void cancel()
     {
-        std::lock_guard lock(mutex);
-        if (state == State::Pending)
+        {
+            std::lock_guard lock(mutex);
+            if (state != State::Pending)
+                return;
             state = State::Cancelled;
-        changed.notify_all();
+        }
+        settled.release();
     }
     bool waitUntilSettled()
     {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [this] { return state == State::Done || state == State::Cancelled; });
+        settled.acquire();
+        std::lock_guard lock(mutex);
         return state == State::Done;
     }
 };
@@ -61,7 +66,7 @@ bool MainThreadCaller::call(std::function<void()> step)
             struct DoneOnExit
             {
                 Call &call;
-                ~DoneOnExit() { call.set(Call::State::Done); }
+                ~DoneOnExit() { call.finish(); }
             } done{*call};
             step();
         },
