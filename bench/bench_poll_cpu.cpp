@@ -1,11 +1,12 @@
 // CPU per poll beside a plain C poller. mbpoll (libmodbus's command-line poller), pultimo-cli poll
 // and the main window with its readings page shown each poll the simulator for one register pair
-// every 10 ms, about a thousand times, one after the other in one run. The simulator is a process
-// of its own, in Modbus, its replies paced to a line of 115200 bit/s. The figure is the poller's
-// process time, user plus system, over its polls: the two command-line programs from their start
-// to their end, the window from its first reading on (its start-up is bench-startup's figure).
+// every 10 ms, about a thousand times, taking turns for three rounds in one run. The simulator is a
+// process of its own, in Modbus, its replies paced to a line of 115200 bit/s. The figure is the
+// poller's process time, user plus system, over its polls: the two command-line programs from their
+// start to their end, the window from its first reading on (its start-up is bench-startup's
+// figure).
 //
-//   bench_poll_cpu [polls]          all three, side by side; default 1000 polls each
+//   bench_poll_cpu [polls]          all three, side by side; default 1000 polls a round each
 //   bench_poll_cpu window POLLS     the window alone, for a profiler (valgrind --tool=callgrind)
 
 #include "pollingwindow.h"
@@ -15,6 +16,7 @@
 #include <QByteArray>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +30,7 @@
 namespace {
 
 constexpr int kDefaultPolls = 1000;
+constexpr int kRounds = 3;
 constexpr int kIntervalMs = 10;
 constexpr int kBaud = 115200;
 constexpr uint16_t kAddress = 1; // indicator-sim's default
@@ -48,6 +51,29 @@ struct Result
     double cpuSeconds = 0;
 
     double perPollUs() const { return polls > 0 ? 1e6 * cpuSeconds / polls : 0; }
+};
+
+double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// One poller's results, a round each.
+struct Rounds
+{
+    std::vector<Result> results;
+
+    void add(const Result &result) { results.push_back(result); }
+    const Result &last() const { return results.back(); }
+    // The round of the median figure per poll.
+    Result median() const
+    {
+        std::vector<Result> sorted = results;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const Result &a, const Result &b) { return a.perPollUs() < b.perPollUs(); });
+        return sorted[sorted.size() / 2];
+    }
 };
 
 // Runs a program with its standard output read line by line until `takeLine` returns false; then
@@ -194,10 +220,14 @@ void print(const char *name, const Result &result)
                 result.cpuSeconds, result.perPollUs());
 }
 
-void printRatio(const char *name, const Result &result, const Result &mbpoll, double goal)
+// The median of the rounds' ratios: each round's pollers ran under the same load.
+void printRatio(const char *name, const Rounds &rounds, const Rounds &mbpoll, double goal)
 {
-    std::printf("poll cpu ratio %s/mbpoll=%.2f (goal <= %.1f)\n", name,
-                result.perPollUs() / mbpoll.perPollUs(), goal);
+    std::vector<double> ratios;
+    for (size_t round = 0; round < rounds.results.size(); ++round)
+        ratios.push_back(rounds.results[round].perPollUs() / mbpoll.results[round].perPollUs());
+    std::printf("poll cpu ratio %s/mbpoll=%.2f (goal <= %.1f; median of %zu rounds)\n", name,
+                medianOf(ratios), goal, ratios.size());
 }
 
 } // namespace
@@ -218,14 +248,24 @@ int main(int argc, char *argv[])
     const int polls = arguments.size() > 1 ? positive(arguments.at(1)) : kDefaultPolls;
     if (QStandardPaths::findExecutable(QStringLiteral("mbpoll")).isEmpty())
         qFatal("mbpoll is not installed (scripts/setup installs it)");
-    std::printf("poll cpu: %d polls each, every %d ms, Modbus at %d bit/s\n", polls, kIntervalMs,
-                kBaud);
-    const Result mbpoll = pollWithMbpoll(link, folder.path(), polls);
-    print("mbpoll", mbpoll);
-    const Result cli = pollWithCli(link, folder.path(), polls);
-    print("pultimo-cli", cli);
-    const Result window = pollWithWindow(link, polls);
-    print("window", window);
+    std::printf("poll cpu: %d rounds of %d polls each, every %d ms, Modbus at %d bit/s\n", kRounds,
+                polls, kIntervalMs, kBaud);
+    // The pollers take turns, round after round: a burst of the machine's other work then costs
+    // one round, not one poller, and the medians leave it out.
+    Rounds mbpoll, cli, window;
+    for (int round = 1; round <= kRounds; ++round) {
+        std::printf("poll cpu round %d\n", round);
+        mbpoll.add(pollWithMbpoll(link, folder.path(), polls));
+        print("mbpoll", mbpoll.last());
+        cli.add(pollWithCli(link, folder.path(), polls));
+        print("pultimo-cli", cli.last());
+        window.add(pollWithWindow(link, polls));
+        print("window", window.last());
+    }
+    std::printf("poll cpu medians of %d rounds\n", kRounds);
+    print("mbpoll", mbpoll.median());
+    print("pultimo-cli", cli.median());
+    print("window", window.median());
     printRatio("pultimo-cli", cli, mbpoll, 1.5);
     printRatio("window", window, mbpoll, 3.0);
     return 0;

@@ -46,8 +46,6 @@ void UnitCommissioning::start(const PlanRow &row, const FoundDevice &unit)
 QList<UnitCommissioning::Phase> UnitCommissioning::phases(const PlanRow &row,
                                                           const DeviceProfile &identity)
 {
-    DeviceProfile address;
-    address.address = row.address;
     // Read back at the end: all that was written.
     DeviceProfile everything = row.profile.value_or(DeviceProfile{});
     everything.serial = identity.serial;
@@ -61,8 +59,11 @@ QList<UnitCommissioning::Phase> UnitCommissioning::phases(const PlanRow &row,
     if (identity.hasIdentity())
         phases << Phase{CommissioningStep::WritingIdentity,
                         [identity](ProfileExchange &x) { x.write(identity); }};
-    phases << Phase{CommissioningStep::WritingAddress,
-                    [address](ProfileExchange &x) { x.write(address); }};
+    phases << Phase{CommissioningStep::WritingAddress, [unit = row.address](ProfileExchange &x) {
+                        DeviceProfile address;
+                        address.address = unit;
+                        x.write(address);
+                    }};
     phases << Phase{CommissioningStep::Verifying,
                     [everything](ProfileExchange &x) { x.compare(everything); }};
     return phases;

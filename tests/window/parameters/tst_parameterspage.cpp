@@ -330,9 +330,15 @@ void ParametersPageTest::memoKeepsOnlyTheRecentLines()
     const QStringList reply = {"1", "0", "64", "220", "  "};
     for (int i = 0; i < replies; ++i)
         m_page->appendMemo(reply);
-
-    QVERIFY(memo->blockCount() < replies * reply.size());
+    // Hidden, it has its lines laid out once shown; shown, at once.
+    memo->show();
     QCOMPARE(memo->document()->lastBlock().text(), QStringLiteral("  "));
+    QCOMPARE(memo->document()->firstBlock().text(), QStringLiteral("1"));
+    const int kept = memo->blockCount();
+    QVERIFY(kept < replies * reply.size());
+    m_page->appendMemo({"2", "  "});
+    QCOMPARE(memo->blockCount(), kept);
+    QCOMPARE(memo->document()->lastBlock().previous().text(), QStringLiteral("2"));
 }
 
 QTEST_MAIN(ParametersPageTest)
