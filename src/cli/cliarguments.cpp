@@ -8,6 +8,8 @@
 #include <QCommandLineParser>
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -234,11 +236,8 @@ private:
     {
         const int highest =
             request.line.protocol == kProtocolModbus ? kLastModbusSlave : kLastDeviceAddress;
-        const QStringList range = m_parser.value(m_addresses).split(u'-');
-        const QString option = QStringLiteral("addresses");
         PlanTemplate &plan = request.plan;
-        plan.firstAddress = integerIn(range.first(), 1, highest, option);
-        plan.lastAddress = integerIn(range.last(), plan.firstAddress, highest, option);
+        std::tie(plan.firstAddress, plan.lastAddress) = addressRange(1, highest);
         const int units = plan.lastAddress - plan.firstAddress + 1;
         if (m_parser.isSet(m_serialFrom))
             plan.firstSerial = integerIn(m_parser.value(m_serialFrom), 0,
@@ -262,13 +261,23 @@ private:
             for (const QString &protocol : m_parser.value(m_protocols).split(u','))
                 plan.protocols << protocolCode(protocol, QStringLiteral("protocols"));
         }
-        if (m_parser.isSet(m_addresses)) {
-            const QStringList range = m_parser.value(m_addresses).split(u'-');
-            const QString option = QStringLiteral("addresses");
-            plan.firstAddress =
-                integerIn(range.first(), kFirstModbusSlave, kLastModbusSlave, option);
-            plan.lastAddress = integerIn(range.last(), plan.firstAddress, kLastModbusSlave, option);
-        }
+        if (m_parser.isSet(m_addresses))
+            std::tie(plan.firstAddress, plan.lastAddress) =
+                addressRange(kFirstModbusSlave, kLastModbusSlave);
+    }
+
+    // --addresses N or N-M, within `lowest`..`highest`, M not below N.
+    std::pair<int, int> addressRange(int lowest, int highest) const
+    {
+        const QString option = QStringLiteral("addresses");
+        const QString text = m_parser.value(m_addresses);
+        const QStringList range = text.split(u'-');
+        if (range.size() > 2)
+            throw UsageError{QStringLiteral("Параметр --%1: ожидается адрес или диапазон N-M, "
+                                            "получено \"%2\"")
+                                 .arg(option, text)};
+        const int first = integerIn(range.first(), lowest, highest, option);
+        return {first, integerIn(range.last(), first, highest, option)};
     }
 
     QCommandLineParser m_parser;

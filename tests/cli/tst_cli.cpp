@@ -154,6 +154,10 @@ void TestCli::exitCodes_data()
     QTest::newRow("commission without report")
         << QStringList{"commission", "plan.csv"} << false << 2;
     QTest::newRow("plan without addresses") << QStringList{"plan"} << false << 2;
+    QTest::newRow("plan, three-part range")
+        << QStringList{"plan", "--addresses=1-2-3"} << false << 2;
+    QTest::newRow("scan, three-part range")
+        << QStringList{"scan", "--addresses", "1-2-3"} << false << 2;
     QTest::newRow("plan option elsewhere")
         << QStringList{"find", "--serial-from", "5"} << false << 2;
     QTest::newRow("no port") << QStringList{"--port", "/nonexistent/tty", "find"} << false << 4;
