@@ -1,3 +1,4 @@
+#include "eventloopwatch.h"
 #include "porttexts.h"
 #include "portwatcher.h"
 #include "pseudoterminal.h"
@@ -15,7 +16,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-#include <QTimer>
 
 #include <atomic>
 #include <memory>
@@ -434,16 +434,10 @@ void TestNetworkLine::unansweredConnectHoldsUpOnlyTheOperatorsOpen()
              qPrintable(QString::number(opening.elapsed())));
 
     // The waiting line asks the same host meanwhile, without holding up the event loop.
-    QElapsedTimer sinceTick;
-    sinceTick.start();
-    qint64 longestGapMs = 0;
-    QTimer ticks;
-    connect(&ticks, &QTimer::timeout, this,
-            [&] { longestGapMs = std::max(longestGapMs, sinceTick.restart()); });
-    ticks.start(20);
+    const EventLoopWatch loop;
     const qsizetype awayBefore = away.size();
     QTest::qWait(4000);
-    QVERIFY2(longestGapMs < 1500, qPrintable(QString::number(longestGapMs)));
+    QVERIFY2(loop.longestGapMs() < 1500, qPrintable(QString::number(loop.longestGapMs())));
     QVERIFY(away.size() - awayBefore >= 2);
     QCOMPARE(back.size(), 0);
 

@@ -1,5 +1,6 @@
 #include "readingswatch.h"
 
+#include "eventloopwatch.h"
 #include "linetooltexts.h"
 #include "porttexts.h"
 #include "scandialog.h"
@@ -15,7 +16,6 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -173,20 +173,14 @@ void ServerLineTest::serverThatNeverAnswersLeavesTheWindowWorking()
     QVERIFY(server.listen());
     const QString portName = QStringLiteral("rfc2217://127.0.0.1:%1").arg(server.tcpPort());
     fixture.writeConfig("[Port]\nPort=" + portName.toUtf8() + "\nprot=0\n[Update]\nUpdate=0\n");
-    QElapsedTimer sinceTick;
-    sinceTick.start();
-    qint64 longestGapMs = 0;
-    QTimer ticks;
-    connect(&ticks, &QTimer::timeout, this,
-            [&] { longestGapMs = std::max(longestGapMs, sinceTick.restart()); });
-    ticks.start(20);
+    const EventLoopWatch loop;
     fixture.start();
     QCOMPARE(fixture.status(), PortTexts::connecting().arg(portName));
 
     // The connect time-out's one box, the window answering all the while.
     QTRY_VERIFY_WITH_TIMEOUT(!fixture.boxes.isEmpty(), 10000);
     QCOMPARE(fixture.boxes.first().section(u'\n', 0, 0), PortTexts::serverSilent());
-    QVERIFY2(longestGapMs < 1500, qPrintable(QString::number(longestGapMs)));
+    QVERIFY2(loop.longestGapMs() < 1500, qPrintable(QString::number(loop.longestGapMs())));
     QVERIFY(!portOf(fixture).isOpen());
 }
 
