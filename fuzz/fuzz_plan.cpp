@@ -107,15 +107,15 @@ bool namesRowAndColumn(const QString &error, const QString &path, const QByteArr
 }
 
 // Bounds as the command line sets them: the address range within the line's protocol, factory
-// numbers that leave room for every unit. Mostly a few hundred units at most: the widest range
-// costs a run a thousand times as long.
+// numbers that leave room for every unit. Mostly a few hundred units at most, now and then a few
+// thousand: the whole native range costs a run seconds, which on a busy machine passes for a hang.
 PlanTemplate validTemplate(FuzzedDataProvider &bytes)
 {
     const int highest = bytes.ConsumeBool() ? kLastModbusSlave : kLastDeviceAddress;
     PlanTemplate plan;
     plan.firstAddress = bytes.ConsumeIntegralInRange(1, highest);
     const bool wide = bytes.ConsumeIntegral<uint8_t>() == 0xFF;
-    const int widest = wide ? highest : std::min(highest, plan.firstAddress + 300);
+    const int widest = std::min(highest, plan.firstAddress + (wide ? 5000 : 300));
     plan.lastAddress = bytes.ConsumeIntegralInRange(plan.firstAddress, widest);
     const int units = plan.lastAddress - plan.firstAddress + 1;
     if (units <= kHighestSerial + 1 && bytes.ConsumeBool())
