@@ -4,24 +4,14 @@
 
 #include "cliarguments.h"
 #include "commandline.h"
+#include "fuzzsupport.h"
 #include "modbus.h"
 
-#include <QCoreApplication>
-
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
 
 using Command = CliRequest::Command;
-
-void require(bool holds, const char *what)
-{
-    if (holds)
-        return;
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
 
 QStringList argumentsOf(const uint8_t *data, size_t size)
 {
@@ -229,10 +219,7 @@ void checkCliProgram(const QStringList &arguments)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    static int argc = 1;
-    static char name[] = "fuzz_commandline";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    startQtApplication("fuzz_commandline");
     return 0;
 }
 

@@ -4,11 +4,9 @@
 // the program itself sets must read back as set, whatever the file held before.
 
 #include "appconfig.h"
+#include "fuzzsupport.h"
 
 #include <QByteArrayList>
-
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -17,14 +15,6 @@ const QByteArrayList kOwnKeys = {"left",       "top",           "port",     "bau
                                  "vendorhost", "vendorwebhost", "publickey"};
 // What a save may add besides key lines.
 const QByteArrayList kAddedLines = {"", "[form]", "[Port]", "[Update]"};
-
-void require(bool holds, const char *what)
-{
-    if (holds)
-        return;
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
 
 bool isOwnKeyLine(const QByteArray &line)
 {

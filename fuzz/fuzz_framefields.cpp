@@ -9,28 +9,19 @@
 #include "crc.h"
 #include "floatcodec.h"
 #include "framefields.h"
+#include "fuzzsupport.h"
 #include "modbus.h"
 #include "query.h"
 
 #include <QLocale>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
 constexpr std::size_t kHeaderSize = 3;
 constexpr int kOutcomes = 5;
 constexpr int kParameters = 3;
-
-void require(bool holds, const char *what)
-{
-    if (holds)
-        return;
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
 
 TraceRecord decode(const uint8_t *input, std::size_t size)
 {

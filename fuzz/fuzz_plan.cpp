@@ -5,10 +5,10 @@
 
 #include "commissioningplan.h"
 #include "commissioningtexts.h"
+#include "fuzzsupport.h"
 #include "modbus.h"
 #include "profilestorage.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -17,17 +17,8 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
-
-void require(bool holds, const char *what)
-{
-    if (holds)
-        return;
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
 
 // The one profile a plan can name: "unit.json", beside the plan.
 const QString kProfileName = QStringLiteral("unit.json");
@@ -144,10 +135,7 @@ bool holdsTemplate(const CommissioningPlan &plan, const PlanTemplate &wanted)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    static int argc = 1;
-    static char name[] = "fuzz_plan";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    startQtApplication("fuzz_plan");
     return 0;
 }
 

@@ -5,11 +5,11 @@
 
 #include "cp1251.h"
 #include "deviceprofile.h"
+#include "fuzzsupport.h"
 #include "linespeeds.h"
 #include "profilestorage.h"
 #include "units.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -18,17 +18,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
-
-void require(bool holds, const char *what)
-{
-    if (holds)
-        return;
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
 
 const QString &profilePath()
 {
@@ -126,10 +117,7 @@ DeviceProfile validProfile(FuzzedDataProvider &bytes)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    static int argc = 1;
-    static char name[] = "fuzz_profile";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    startQtApplication("fuzz_profile");
     return 0;
 }
 

@@ -12,16 +12,13 @@
 #include "exchangedata.h"
 #include "exchangesteps.h"
 #include "exchangeview.h"
+#include "fuzzsupport.h"
 #include "query.h"
 #include "replyinterpreter.h"
 #include "replypass.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <deque>
 #include <iterator>
 #include <vector>
@@ -35,14 +32,6 @@ constexpr ExchangeState kStates[] = {
     ExchangeState::Polling,        ExchangeState::DiscoverNative,
     ExchangeState::DiscoverModbus, ExchangeState::NumberThenYear,
 };
-
-void require(bool holds, const char *what)
-{
-    if (holds)
-        return;
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
 
 // The commands the tool sends: every table row that has a frame.
 std::vector<TListComand> sentCommands()
@@ -264,10 +253,7 @@ void run(const Scenario &s, std::size_t firstPart)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    static int argc = 1;
-    static char name[] = "fuzz_replypath";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    startQtApplication("fuzz_replypath");
     return 0;
 }
 

@@ -5,25 +5,16 @@
 // answer, and the line settings go out at most once.
 
 #include "comportnegotiation.h"
+#include "fuzzsupport.h"
 #include "telnetfilter.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <string>
 
 namespace {
-
-void require(bool holds, const char *what)
-{
-    if (holds)
-        return;
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
 
 using Bytes = std::vector<uint8_t>;
 

@@ -2,23 +2,14 @@
 // decimal digits and "." and never longer than the limit; put on a page of its own behind the
 // product name and a blank, it is read back the same.
 
+#include "fuzzsupport.h"
 #include "versionscan.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
 const QString kProductName = QStringLiteral("Pultimo-485");
-
-void require(bool holds, const char *what)
-{
-    if (holds)
-        return;
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
 
 bool isVersionText(const QString &version)
 {
