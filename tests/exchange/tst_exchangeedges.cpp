@@ -19,24 +19,6 @@ const QByteArray kModbusBrightReply = withCrc("0103020002");
 // The start of a Modbus write of the year (function 6, register 1010).
 const QByteArray kYearWrite = bytes("010603F2");
 
-// The parameters page and the protocol controls as the interpreter fills them: only the factory
-// number that the year is taken from matters here.
-class FactoryNumberView : public ParametersView, public ProtocolView
-{
-public:
-    void showAddress(const QString &) override {}
-    void showBrightness(int) override {}
-    void showParameter(int, const QString &) override {}
-    void showInfo(const QString &) override {}
-    void showFactoryNumber(const QString &, const QString &, const QString &) override {}
-    void showSetpoint(int, const QString &) override {}
-    void showAnalogLevel(int) override {}
-    void appendMemo(const QStringList &) override {}
-    void UpdateTitle() override {}
-    void showFoundAddress(const QString &) override {}
-    void enableProtocolSwitch(bool) override {}
-};
-
 // The engine with the real reply interpreter, against a scripted peer.
 struct InterpretedLine
 {
@@ -75,7 +57,7 @@ struct InterpretedLine
     }
 
     EngineFixture line;
-    FactoryNumberView pages;
+    UnseenPages pages;
     ReplyInterpreter interpreter{line.data, line.engine->steps(),
                                  ExchangeViews{line.view, line.view, pages, pages}};
     QSignalSpy handled{line.engine.get(), &ExchangeEngine::transactionHandled};

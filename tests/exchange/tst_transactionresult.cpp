@@ -17,23 +17,6 @@ namespace {
 // Long enough for a reply time-out and its handling on a busy machine.
 constexpr int kSettleMs = 3000;
 
-// The parameters page and the protocol controls: the results carry what they would show.
-class UnseenPages : public ParametersView, public ProtocolView
-{
-public:
-    void showAddress(const QString &) override {}
-    void showBrightness(int) override {}
-    void showParameter(int, const QString &) override {}
-    void showInfo(const QString &) override {}
-    void showFactoryNumber(const QString &, const QString &, const QString &) override {}
-    void showSetpoint(int, const QString &) override {}
-    void showAnalogLevel(int) override {}
-    void appendMemo(const QStringList &) override {}
-    void UpdateTitle() override {}
-    void showFoundAddress(const QString &) override {}
-    void enableProtocolSwitch(bool) override {}
-};
-
 // The engine with the reply interpreter against the simulated device.
 struct SimulatedLine
 {
