@@ -11,7 +11,6 @@
 #include "windowtexts.h"
 
 #include <QLocale>
-#include <QStyle>
 
 #include <algorithm>
 #include <cmath>
@@ -116,8 +115,6 @@ ReadingsPage::ReadingsPage(QWidget *parent)
             setUpDigit(*digit);
         row.unit->adjustSize();
     }
-    m_ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-    m_ui->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
     growLeftToFit(*m_ui->BitBtn1);
     growLeftToFit(*m_ui->Label4);
     // The log and trend buttons give way to the start button where its text grew over them.
