@@ -1,10 +1,11 @@
 // CPU per poll beside a plain C poller. mbpoll (libmodbus's command-line poller), pultimo-cli poll
-// and the main window with its readings page shown each poll the simulator for one register pair
-// every 10 ms, about a thousand times, taking turns for three rounds in one run. The simulator is a
-// process of its own, in Modbus, its replies paced to a line of 115200 bit/s. The figure is the
-// poller's process time, user plus system, over its polls: the two command-line programs from their
-// start to their end, the window from its first reading on (its start-up is bench-startup's
-// figure).
+// and the main window with its readings page shown each poll a simulator for one register pair
+// every 10 ms, about a thousand times, all three at the same time, for three rounds in one run. On
+// a shared virtual machine a poll's cost swings severalfold from one minute to the next; side by
+// side, each swing falls on all three. Each simulator is a process of its own, in Modbus, its
+// replies paced to a line of 115200 bit/s. The figure is the poller's process time, user plus
+// system, over its polls: the two command-line programs from their start to their end, the window
+// from its first reading on (its start-up is bench-startup's figure).
 //
 //   bench_poll_cpu [polls]          all three, side by side; default 1000 polls a round each
 //   bench_poll_cpu window POLLS     the window alone, for a profiler (valgrind --tool=callgrind)
@@ -17,6 +18,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,41 +79,56 @@ struct Rounds
     }
 };
 
-// Runs a program with its standard output read line by line until `takeLine` returns false; then
-// interrupts it as Ctrl-C would, reads on to its end and returns the system's account of its CPU
-// time. Its standard error goes to the benchmark's.
-class CountedRun
+// A poller run as a child process: its standard output is read line by line as it comes, until
+// `takeLine` returns false; then it is interrupted as Ctrl-C would, and its output read on to its
+// end. Its standard error goes to the benchmark's.
+class PollerProcess
 {
 public:
     using LineTaker = std::function<bool(const QByteArray &line)>;
 
-    static double run(const QString &program, const QStringList &arguments, const QString &home,
-                      const LineTaker &takeLine)
+    PollerProcess(const QString &program, const QStringList &arguments, const QString &home,
+                  LineTaker takeLine)
+        : m_takeLine(std::move(takeLine))
     {
         int output[2];
         if (::pipe(output) != 0)
             qFatal("pipe failed");
-        const pid_t pid = ::fork();
-        if (pid < 0)
+        m_pid = ::fork();
+        if (m_pid < 0)
             qFatal("fork failed");
-        if (pid == 0)
+        if (m_pid == 0)
             execute(program, arguments, home, output);
         ::close(output[1]);
-        FILE *lines = ::fdopen(output[0], "r");
-        char *line = nullptr;
-        size_t capacity = 0;
-        bool wanted = true;
-        while (::getline(&line, &capacity, lines) > 0) {
-            if (wanted && !takeLine(QByteArray(line))) {
-                wanted = false;
-                ::kill(pid, SIGINT);
-            }
+        m_output = output[0];
+    }
+
+    int output() const { return m_output; }
+
+    // Reads what the poller has written; false once it has closed its output.
+    bool readSome()
+    {
+        char buffer[4096];
+        const ssize_t count = ::read(m_output, buffer, sizeof buffer);
+        if (count <= 0)
+            return false;
+        m_pending.append(buffer, count);
+        for (qsizetype end = m_pending.indexOf('\n'); end >= 0; end = m_pending.indexOf('\n')) {
+            const QByteArray line = m_pending.left(end + 1);
+            m_pending.remove(0, end + 1);
+            if (!m_takeLine(line) && !std::exchange(m_interrupted, true))
+                ::kill(m_pid, SIGINT);
         }
-        std::free(line);
-        std::fclose(lines);
+        return true;
+    }
+
+    // Waits for the poller's end; returns the system's account of its CPU time.
+    double finish()
+    {
+        ::close(m_output);
         int status = 0;
         rusage usage{};
-        ::wait4(pid, &status, 0, &usage);
+        ::wait4(m_pid, &status, 0, &usage);
         return cpuSeconds(usage);
     }
 
@@ -135,17 +153,38 @@ private:
         ::execv(argv[0], argv.data());
         std::_Exit(127);
     }
+
+    pid_t m_pid = -1;
+    int m_output = -1;
+    QByteArray m_pending;
+    LineTaker m_takeLine;
+    bool m_interrupted = false;
 };
 
-QString pultimoCli()
+// Reads the pollers' output as it comes until each of them has closed it.
+void readUntilAllEnd(const std::vector<PollerProcess *> &pollers)
 {
-    return QStringLiteral(PULTIMO_CLI);
+    std::vector<pollfd> outputs;
+    for (const PollerProcess *poller : pollers)
+        outputs.push_back({poller->output(), POLLIN, 0});
+    for (size_t open = pollers.size(); open > 0;) {
+        if (::poll(outputs.data(), outputs.size(), -1) < 0 && errno != EINTR)
+            qFatal("poll failed");
+        for (size_t i = 0; i < outputs.size(); ++i) {
+            if (outputs[i].revents == 0)
+                continue;
+            if (!pollers[i]->readSome()) {
+                outputs[i].fd = -1; // poll() passes over it from now on
+                --open;
+            }
+        }
+    }
 }
 
 // The same request as the others': holding registers 0 and 1, the first parameter's reading.
-Result pollWithMbpoll(const QString &link, const QString &home, int polls)
+// Every reading it printed counts, also those it flushes when interrupted.
+PollerProcess startMbpoll(const QString &link, const QString &home, int polls, Result &result)
 {
-    Result result;
     const QStringList arguments{"-m",
                                 "rtu",
                                 "-a",
@@ -164,15 +203,16 @@ Result pollWithMbpoll(const QString &link, const QString &home, int polls)
                                 "-l",
                                 QString::number(kIntervalMs),
                                 link};
-    result.cpuSeconds = CountedRun::run(
-        QStandardPaths::findExecutable(QStringLiteral("mbpoll")), arguments, home,
-        [&](const QByteArray &line) { return !line.startsWith("[0]:") || ++result.polls < polls; });
-    return result;
+    return PollerProcess(QStandardPaths::findExecutable(QStringLiteral("mbpoll")), arguments, home,
+                         [&result, polls](const QByteArray &line) {
+                             if (line.startsWith("[0]:"))
+                                 ++result.polls;
+                             return result.polls < polls;
+                         });
 }
 
-Result pollWithCli(const QString &link, const QString &home, int polls)
+PollerProcess startCli(const QString &link, const QString &home, int polls, Result &result)
 {
-    Result result;
     const QStringList arguments{"--port",
                                 link,
                                 "--baud",
@@ -189,13 +229,54 @@ Result pollWithCli(const QString &link, const QString &home, int polls)
                                 "--count",
                                 QString::number(polls)};
     // Every line but the header is a reading; the program ends after the last.
-    bool header = true;
-    result.cpuSeconds = CountedRun::run(pultimoCli(), arguments, home, [&](const QByteArray &) {
-        if (!std::exchange(header, false))
-            ++result.polls;
-        return true;
-    });
-    return result;
+    return PollerProcess(QStringLiteral(PULTIMO_CLI), arguments, home,
+                         [&result, header = true](const QByteArray &) mutable {
+                             if (!std::exchange(header, false))
+                                 ++result.polls;
+                             return true;
+                         });
+}
+
+// The window is this program again, in a process of its own that reports its figure: its start-up
+// is left out, as it cannot be from outside.
+PollerProcess startWindow(const QString &home, int polls, Result &result)
+{
+    const QStringList arguments{QStringLiteral("window"), QString::number(polls)};
+    return PollerProcess(QCoreApplication::applicationFilePath(), arguments, home,
+                         [&result](const QByteArray &line) {
+                             std::sscanf(line.constData(), "poll cpu window polls=%d cpu=%lf",
+                                         &result.polls, &result.cpuSeconds);
+                             return true;
+                         });
+}
+
+struct RoundResults
+{
+    Result mbpoll;
+    Result cli;
+    Result window;
+};
+
+// The two command-line pollers' lines; the window's process simulates a line of its own.
+struct Lines
+{
+    QString mbpoll;
+    QString cli;
+};
+
+// One round: the three pollers at the same time, each on a line of its own, so that whatever else
+// the machine does meanwhile falls on all three alike.
+RoundResults pollSideBySide(const Lines &lines, const QString &home, int polls)
+{
+    RoundResults results;
+    PollerProcess window = startWindow(home, polls, results.window);
+    PollerProcess mbpoll = startMbpoll(lines.mbpoll, home, polls, results.mbpoll);
+    PollerProcess cli = startCli(lines.cli, home, polls, results.cli);
+    readUntilAllEnd({&window, &mbpoll, &cli});
+    window.finish();
+    results.mbpoll.cpuSeconds = mbpoll.finish();
+    results.cli.cpuSeconds = cli.finish();
+    return results;
 }
 
 // The window as the operator runs it: the readings page shown, all three parameters polled.
@@ -232,34 +313,44 @@ void printRatio(const char *name, const Rounds &rounds, const Rounds &mbpoll, do
 
 } // namespace
 
+QStringList simulatorOptions()
+{
+    return {"--protocol", "mb", "--baud", QString::number(kBaud)};
+}
+
 int main(int argc, char *argv[])
 {
     preferOffscreen();
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     QTemporaryDir folder;
-    const QString link = folder.filePath(QStringLiteral("ttyLine"));
-    SimulatorProcess simulator(link, {"--protocol", "mb", "--baud", QString::number(kBaud)});
 
     if (arguments.value(1) == QLatin1String("window")) {
+        const QString link = folder.filePath(QStringLiteral("ttyWindow"));
+        SimulatorProcess simulator(link, simulatorOptions());
         print("window", pollWithWindow(link, positive(arguments.value(2))));
         return 0;
     }
     const int polls = arguments.size() > 1 ? positive(arguments.at(1)) : kDefaultPolls;
     if (QStandardPaths::findExecutable(QStringLiteral("mbpoll")).isEmpty())
         qFatal("mbpoll is not installed (scripts/setup installs it)");
-    std::printf("poll cpu: %d rounds of %d polls each, every %d ms, Modbus at %d bit/s\n", kRounds,
-                polls, kIntervalMs, kBaud);
-    // The pollers take turns, round after round: a burst of the machine's other work then costs
-    // one round, not one poller, and the medians leave it out.
+    const Lines lines{folder.filePath(QStringLiteral("ttyMbpoll")),
+                      folder.filePath(QStringLiteral("ttyCli"))};
+    SimulatorProcess mbpollSimulator(lines.mbpoll, simulatorOptions());
+    SimulatorProcess cliSimulator(lines.cli, simulatorOptions());
+    std::printf("poll cpu: %d rounds of %d polls each, every %d ms, Modbus at %d bit/s, "
+                "the three pollers side by side\n",
+                kRounds, polls, kIntervalMs, kBaud);
     Rounds mbpoll, cli, window;
     for (int round = 1; round <= kRounds; ++round) {
         std::printf("poll cpu round %d\n", round);
-        mbpoll.add(pollWithMbpoll(link, folder.path(), polls));
+        std::fflush(stdout);
+        const RoundResults results = pollSideBySide(lines, folder.path(), polls);
+        mbpoll.add(results.mbpoll);
         print("mbpoll", mbpoll.last());
-        cli.add(pollWithCli(link, folder.path(), polls));
+        cli.add(results.cli);
         print("pultimo-cli", cli.last());
-        window.add(pollWithWindow(link, polls));
+        window.add(results.window);
         print("window", window.last());
     }
     std::printf("poll cpu medians of %d rounds\n", kRounds);
