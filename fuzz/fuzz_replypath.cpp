@@ -91,27 +91,16 @@ private:
 };
 
 // The window: shows nothing, remembers only the brightness, which the last check reads.
-class SilentWindow : public AllViews
+class SilentWindow : public PagelessViews
 {
 public:
     void ShowStatus(const QString &) override {}
     void ShowError(const QString &) override {}
     void ClearReading(int) override {}
     int pollingInterval() const override { return 300; }
-
-    void UpdateTitle() override {}
-    void showAddress(const QString &) override {}
-    void showBrightness(int position) override { brightness = position; }
-    void showParameter(int, const QString &) override {}
-    void showInfo(const QString &) override {}
-    void showFactoryNumber(const QString &, const QString &, const QString &) override {}
-    void showSetpoint(int, const QString &) override {}
-    void showAnalogLevel(int) override {}
-    void appendMemo(const QStringList &) override {}
     void ShowReading(int, uint8_t, double) override {}
     void showUnit(int, const QString &) override {}
-    void showFoundAddress(const QString &) override {}
-    void enableProtocolSwitch(bool) override {}
+    void showBrightness(int position) override { brightness = position; }
 
     int brightness = -1;
 };

@@ -79,6 +79,30 @@ public:
     ExchangeViews views() { return {*this, *this, *this, *this}; }
 };
 
+// The parameters page and the protocol controls where a front end has neither: they show nothing.
+class UnseenPages : public ParametersView, public ProtocolView
+{
+public:
+    void showAddress(const QString &) override {}
+    void showBrightness(int) override {}
+    void showParameter(int, const QString &) override {}
+    void showInfo(const QString &) override {}
+    void showFactoryNumber(const QString &, const QString &, const QString &) override {}
+    void showSetpoint(int, const QString &) override {}
+    void showAnalogLevel(int) override {}
+    void appendMemo(const QStringList &) override {}
+    void UpdateTitle() override {}
+    void showFoundAddress(const QString &) override {}
+    void enableProtocolSwitch(bool) override {}
+};
+
+// One object for a front end that shows only the status and the readings.
+class PagelessViews : public StatusView, public ReadingsView, public UnseenPages
+{
+public:
+    ExchangeViews views() { return {*this, *this, *this, *this}; }
+};
+
 // Judges one complete reply (native layout in the reply buffer) on the main thread: the reply
 // interpreter, or a stand-in in tests.
 class ReplyHandler

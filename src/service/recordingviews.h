@@ -8,7 +8,7 @@
 
 // The views of a front end without a window: hands the units of a readings cycle on to whoever
 // listens and keeps the latest error. What a reply carries comes with the transaction's result.
-class RecordingViews : public AllViews
+class RecordingViews : public PagelessViews
 {
 public:
     QString lastError;
@@ -23,17 +23,4 @@ public:
     void ClearReading(int) override {}
     void showUnit(int param, const QString &unit) override;
     int pollingInterval() const override { return interval; }
-
-    void showAddress(const QString &) override {}
-    void showBrightness(int) override {}
-    void showParameter(int, const QString &) override {}
-    void showInfo(const QString &) override {}
-    void showFactoryNumber(const QString &, const QString &, const QString &) override {}
-    void showSetpoint(int, const QString &) override {}
-    void showAnalogLevel(int) override {}
-    void appendMemo(const QStringList &) override {}
-
-    void UpdateTitle() override {}
-    void showFoundAddress(const QString &) override {}
-    void enableProtocolSwitch(bool) override {}
 };

@@ -58,24 +58,6 @@ public:
     const ExchangeData *data = nullptr;
 };
 
-// The parameters page and the protocol controls, shown nowhere: for tests of the reply interpreter
-// that look at what the engine and its results say, not at the pages.
-class UnseenPages : public ParametersView, public ProtocolView
-{
-public:
-    void showAddress(const QString &) override {}
-    void showBrightness(int) override {}
-    void showParameter(int, const QString &) override {}
-    void showInfo(const QString &) override {}
-    void showFactoryNumber(const QString &, const QString &, const QString &) override {}
-    void showSetpoint(int, const QString &) override {}
-    void showAnalogLevel(int) override {}
-    void appendMemo(const QStringList &) override {}
-    void UpdateTitle() override {}
-    void showFoundAddress(const QString &) override {}
-    void enableProtocolSwitch(bool) override {}
-};
-
 // The engine on a real pseudo-terminal whose other end the test either scripts itself or hands to
 // the simulator.
 class EngineFixture

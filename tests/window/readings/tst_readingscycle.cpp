@@ -28,7 +28,7 @@ constexpr char kGetParCode = 0x41;
 constexpr int kSettleMs = 10000;
 
 // The window as far as the readings cycle sees it: the page, plus a record of the texts shown.
-class PageView : public AllViews
+class PageView : public PagelessViews
 {
 public:
     explicit PageView(ReadingsPage &page)
@@ -44,19 +44,6 @@ public:
         m_page.ShowReading(param, decimalCode, value);
     }
     void showUnit(int param, const QString &unit) override { m_page.showUnit(param, unit); }
-
-    // The other pages are not under test.
-    void UpdateTitle() override {}
-    void showAddress(const QString &) override {}
-    void showBrightness(int) override {}
-    void showParameter(int, const QString &) override {}
-    void showInfo(const QString &) override {}
-    void showFactoryNumber(const QString &, const QString &, const QString &) override {}
-    void showSetpoint(int, const QString &) override {}
-    void showAnalogLevel(int) override {}
-    void appendMemo(const QStringList &) override {}
-    void showFoundAddress(const QString &) override {}
-    void enableProtocolSwitch(bool) override {}
 
     QStringList statuses;
     QStringList errors;
