@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -87,6 +88,9 @@ class PollerProcess
 public:
     using LineTaker = std::function<bool(const QByteArray &line)>;
 
+    PollerProcess(const PollerProcess &) = delete;
+    PollerProcess &operator=(const PollerProcess &) = delete;
+
     PollerProcess(const QString &program, const QStringList &arguments, const QString &home,
                   LineTaker takeLine)
         : m_takeLine(std::move(takeLine))
@@ -116,10 +120,17 @@ public:
         for (qsizetype end = m_pending.indexOf('\n'); end >= 0; end = m_pending.indexOf('\n')) {
             const QByteArray line = m_pending.left(end + 1);
             m_pending.remove(0, end + 1);
-            if (!m_takeLine(line) && !std::exchange(m_interrupted, true))
-                ::kill(m_pid, SIGINT);
+            if (!m_takeLine(line))
+                interrupt();
         }
         return true;
+    }
+
+    // Ends the poller as Ctrl-C would; once is enough.
+    void interrupt()
+    {
+        if (!std::exchange(m_interrupted, true))
+            ::kill(m_pid, SIGINT);
     }
 
     // Waits for the poller's end; returns the system's account of its CPU time.
@@ -161,15 +172,23 @@ private:
     bool m_interrupted = false;
 };
 
-// Reads the pollers' output as it comes until each of them has closed it.
-void readUntilAllEnd(const std::vector<PollerProcess *> &pollers)
+// Reads the pollers' output as it comes until each of them has closed it. A poller that has not
+// done so within `limitMs` (a silent line: mbpoll then retries for ever) ends the benchmark.
+void readUntilAllEnd(const std::vector<PollerProcess *> &pollers, int limitMs)
 {
+    const QDeadlineTimer deadline(limitMs);
     std::vector<pollfd> outputs;
     for (const PollerProcess *poller : pollers)
         outputs.push_back({poller->output(), POLLIN, 0});
     for (size_t open = pollers.size(); open > 0;) {
-        if (::poll(outputs.data(), outputs.size(), -1) < 0 && errno != EINTR)
+        const int ready = ::poll(outputs.data(), outputs.size(), int(deadline.remainingTime()));
+        if (ready < 0 && errno != EINTR)
             qFatal("poll failed");
+        if (ready == 0) {
+            for (PollerProcess *poller : pollers)
+                poller->interrupt();
+            qFatal("the pollers did not finish within %d ms", limitMs);
+        }
         for (size_t i = 0; i < outputs.size(); ++i) {
             if (outputs[i].revents == 0)
                 continue;
@@ -272,7 +291,8 @@ RoundResults pollSideBySide(const Lines &lines, const QString &home, int polls)
     PollerProcess window = startWindow(home, polls, results.window);
     PollerProcess mbpoll = startMbpoll(lines.mbpoll, home, polls, results.mbpoll);
     PollerProcess cli = startCli(lines.cli, home, polls, results.cli);
-    readUntilAllEnd({&window, &mbpoll, &cli});
+    // The window's start-up comes on top of its polls.
+    readUntilAllEnd({&window, &mbpoll, &cli}, polls * kPollLimitMs + PollingWindow::kSettleMs);
     window.finish();
     results.mbpoll.cpuSeconds = mbpoll.finish();
     results.cli.cpuSeconds = cli.finish();

@@ -3,8 +3,12 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <csignal>
+
+#include <sys/prctl.h>
+
 // indicator-sim as a process of its own, so that its work is not counted with the benchmark's;
-// it ends with the benchmark. `INDICATOR_SIM` is the path of the program.
+// it ends with the benchmark, also one that aborts. `INDICATOR_SIM` is the path of the program.
 class SimulatorProcess
 {
 public:
@@ -12,6 +16,8 @@ public:
 
     SimulatorProcess(const QString &link, const QStringList &options = {})
     {
+        // A benchmark that ends on a fatal error runs no destructor: the simulator goes with it.
+        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         m_process.start(QStringLiteral(INDICATOR_SIM), QStringList{"--link", link} + options);
         // It prints the terminal's path once it answers.
         if (!m_process.waitForReadyRead(kStartMs))
