@@ -63,6 +63,8 @@ QString stateText(const ProfileRow &row)
         return LineToolTexts::stateWritten();
     case RowState::Unreadable:
         return LineToolTexts::stateUnreadable();
+    case RowState::Unconfirmed:
+        return LineToolTexts::stateUnconfirmed();
     case RowState::NotWritten:
         break;
     }

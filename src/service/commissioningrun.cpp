@@ -21,7 +21,7 @@ CommissioningRun::CommissioningRun(LineSession &session, const CommissioningPlan
     connect(&m_wait, &UnitWait::stopped, this, [this] { end(m_wait.error()); });
     connect(&m_unit, &UnitCommissioning::stepChanged, this, &CommissioningRun::stepChanged);
     connect(&m_unit, &UnitCommissioning::finished, this, &CommissioningRun::recordUnit);
-    connect(&m_unit, &UnitCommissioning::stopped, this, [this] { end(); });
+    connect(&m_unit, &UnitCommissioning::stopped, this, &CommissioningRun::recordInterrupted);
 }
 
 std::optional<QString> CommissioningRun::start(const QString &reportPath)
@@ -92,6 +92,17 @@ void CommissioningRun::recordUnit(const UnitRecord &record)
     } else {
         emit failed(record);
     }
+}
+
+void CommissioningRun::recordInterrupted(const UnitRecord &record)
+{
+    m_busy = Busy::Nothing;
+    if (const auto error = m_report.append(record)) {
+        end(*error, true);
+        return;
+    }
+    emit unitFinished(record);
+    end();
 }
 
 void CommissioningRun::retry()
