@@ -75,14 +75,21 @@ void CommissioningRun::unitArrived(const FoundDevice &unit)
     m_unit.start(*currentRow(), unit);
 }
 
-void CommissioningRun::recordUnit(const UnitRecord &record)
+bool CommissioningRun::keep(const UnitRecord &record)
 {
     m_busy = Busy::Nothing;
     if (const auto error = m_report.append(record)) {
         end(*error, true);
-        return;
+        return false;
     }
     emit unitFinished(record);
+    return true;
+}
+
+void CommissioningRun::recordUnit(const UnitRecord &record)
+{
+    if (!keep(record))
+        return;
     m_lastUnit = record.found;
     if (record.ok()) {
         nextRow();
@@ -96,13 +103,8 @@ void CommissioningRun::recordUnit(const UnitRecord &record)
 
 void CommissioningRun::recordInterrupted(const UnitRecord &record)
 {
-    m_busy = Busy::Nothing;
-    if (const auto error = m_report.append(record)) {
-        end(*error, true);
-        return;
-    }
-    emit unitFinished(record);
-    end();
+    if (keep(record))
+        end();
 }
 
 void CommissioningRun::retry()

@@ -73,6 +73,8 @@ private:
     void waitForUnit(bool again = false);
     void look(bool repeat);
     void unitArrived(const FoundDevice &unit);
+    // Into the report, and told; false when the report failed and the run has ended.
+    bool keep(const UnitRecord &record);
     void recordUnit(const UnitRecord &record);
     // The unit cut short by stop(): recorded as it stands, and the run ends.
     void recordInterrupted(const UnitRecord &record);

@@ -245,14 +245,12 @@ void readSpeeds(ObjectReader &reader, DeviceProfile &profile)
 void readUnread(ObjectReader &reader, DeviceProfile &profile)
 {
     const QString key = QStringLiteral("unread");
-    if (!reader.has(key))
-        return;
     const QJsonValue value = reader.json().value(key);
     const QJsonArray keys = value.toArray();
     const bool texts = std::all_of(keys.begin(), keys.end(), [](const QJsonValue &k) {
         return k.isString() && !PlainText::holdsControlCharacter(k.toString());
     });
-    if (!value.isArray() || !texts) {
+    if (reader.has(key) && (!value.isArray() || !texts)) {
         reader.fail(key, Texts::tr("ожидается список ключей"));
         return;
     }

@@ -81,6 +81,7 @@ private slots:
     void controlCharactersAreRefused();
     void interruptedWriteAllTellsWhatIsKnown_data();
     void interruptedWriteAllTellsWhatIsKnown();
+    void writeAnsweredByNoOneIsUnconfirmed();
     void interruptedUnitIsRecorded_data();
     void interruptedUnitIsRecorded();
     void portIsHeldWhateverItsName();
@@ -686,6 +687,11 @@ void TestCli::outputsNeverHarmWhatIsThere()
     const QString path = target == Target::StandardOutput ? targetName : file(targetName);
     const QString linked = file("linked.txt");
     const QByteArray earlier = "earlier\n";
+    // The home is the same for every row.
+    for (const char *name : {"out", "out.html", "linked.txt"}) {
+        QDir(file(name)).removeRecursively();
+        QFile::remove(file(name));
+    }
     switch (target) {
     case Target::Fifo:
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
@@ -915,11 +921,30 @@ void TestCli::interruptedWriteAllTellsWhatIsKnown()
              !unconfirmed.isEmpty());
 }
 
+void TestCli::writeAnsweredByNoOneIsUnconfirmed()
+{
+    // Two units at one address: both take the write, and their replies collide into one that is
+    // neither's.
+    m_sim->setDevices({*LineDevice::fromSpec("ks:1"), *LineDevice::fromSpec("ks:1")});
+    const QString profile =
+        writeFile("profile.json", R"({"format": "pultimo-485 device profile", "version": 1,
+                                      "brightness": 2, "setpoint1": 50})");
+    const Run result = run({"write-all", profile});
+    QCOMPARE(result.exitCode, 3);
+    QCOMPARE(m_sim->state(0).brightness, 2);
+    QVERIFY2(result.out.contains(QRegularExpression("brightness +2 +- +unconfirmed")),
+             qPrintable(result.out));
+    QVERIFY2(result.out.contains(QRegularExpression("setpoint1 +50 +- +not written")),
+             qPrintable(result.out));
+    QVERIFY2(result.err.contains("Не подтверждены: brightness"), qPrintable(result.err));
+    QVERIFY2(result.err.contains("Не записаны: setpoint1"), qPrintable(result.err));
+}
+
 void TestCli::interruptedUnitIsRecorded_data()
 {
     QTest::addColumn<int>("signalAfterMs");
     // Replies of 150 ms: the signal comes in the profile, the identity, the address or the check.
-    for (const int ms : {300, 900, 1500, 2100})
+    for (const int ms : {900, 1300, 1700, 2100})
         QTest::addRow("SIGTERM after %d ms", ms) << ms;
 }
 
@@ -932,11 +957,14 @@ void TestCli::interruptedUnitIsRecorded()
     writeFile("unit.json", kProfile);
     const QString plan =
         writeFile("plan.csv", "address,serial,year,profile\n2,501,2026,unit.json\n");
-    const Run result = run({"commission", plan, "--report", file("report.csv"), "--auto"}, true, {},
-                           signalAfterMs, SIGTERM);
+    QFile::remove(file("report.csv"));
+    // The look's time-out is the wire's plus this margin: it must wait for the slow replies.
+    const Run result =
+        run({"commission", plan, "--report", file("report.csv"), "--auto", "--timeout", "400"},
+            true, {}, signalAfterMs, SIGTERM);
     const QStringList rows =
         QString::fromUtf8(contents(file("report.csv"))).split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(rows.size(), 2);
+    QVERIFY2(rows.size() == 2, qPrintable(result.out + result.err));
     if (result.exitCode == 0) // done before the signal came
         QSKIP("The unit was done before the signal");
     QCOMPARE(result.exitCode, 128 + SIGTERM);
