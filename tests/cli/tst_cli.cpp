@@ -852,6 +852,7 @@ void TestCli::controlCharactersAreRefused()
     QFETCH(QByteArray, profile);
     QFETCH(QString, named);
     const QString profilePath = writeFile("unit.json", profile);
+    QFile::remove(file("report.csv"));
     const Run commissioned =
         run({"commission", writeFile("plan.csv", plan), "--report", file("report.csv"), "--auto"});
     QCOMPARE(commissioned.exitCode, 2);
