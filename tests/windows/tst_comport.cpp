@@ -77,7 +77,8 @@ QStringList TestComPort::line() const
 Run TestComPort::run(const QStringList &arguments) const
 {
     QProcess process;
-    process.start(PULTIMO_CLI_PATH, line() + arguments);
+    // In text mode: a Windows program ends its lines with CR LF.
+    process.start(PULTIMO_CLI_PATH, line() + arguments, QIODevice::ReadOnly | QIODevice::Text);
     Run result;
     if (!process.waitForFinished(60000))
         process.kill();
@@ -135,7 +136,10 @@ void TestComPort::interruptEndsThePollInOrder()
 {
     QProcess process;
     makeInterruptible(process);
-    process.start(PULTIMO_CLI_PATH, line() + QStringList{"poll", "--interval", "10"});
+    if (!interruptReachesAProcess())
+        QSKIP("Wine sends no console control event to a program without a console");
+    process.start(PULTIMO_CLI_PATH, line() + QStringList{"poll", "--interval", "10"},
+                  QIODevice::ReadOnly | QIODevice::Text);
     QVERIFY(process.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(process.bytesAvailable() > 100, 20000);
     interrupt(process);
@@ -152,7 +156,8 @@ void TestComPort::interruptEndsThePollInOrder()
 void TestComPort::lostPortEndsThePoll()
 {
     QProcess process;
-    process.start(PULTIMO_CLI_PATH, line() + QStringList{"poll", "--interval", "10"});
+    process.start(PULTIMO_CLI_PATH, line() + QStringList{"poll", "--interval", "10"},
+                  QIODevice::ReadOnly | QIODevice::Text);
     QVERIFY(process.waitForStarted());
     // Polling is under way: readings have come.
     QTRY_VERIFY_WITH_TIMEOUT(process.bytesAvailable() > 100, 20000);
