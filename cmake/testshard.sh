@@ -8,8 +8,9 @@ set -euo pipefail
 shard="$1" shards="$2"
 shift 2
 program=("$@")
-# -datatags prints "Class function [tag]" per case; the program takes "function:tag".
-mapfile -t cases < <("${program[@]}" -datatags 2>/dev/null | awk -v k="$shard" -v n="$shards" '
+# -datatags prints "Class function [tag]" per case (a Windows program ends its lines with CR LF);
+# the program takes "function:tag".
+mapfile -t cases < <("${program[@]}" -datatags 2>/dev/null | tr -d '\r' | awk -v k="$shard" -v n="$shards" '
     (NR - 1) % n == k - 1 {
         tag = $0
         if (sub(/^[^ ]+ [^ ]+ /, "", tag)) print $2 ":" tag; else print $2
