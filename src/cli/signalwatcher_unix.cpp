@@ -59,4 +59,3 @@ void SignalWatcher::onSignal()
     setHandler(SIG_DFL);
     emit interrupted(byte);
 }
-

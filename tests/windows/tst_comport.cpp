@@ -114,8 +114,8 @@ void TestComPort::profileIsReadAndWritten()
     text.close();
     const Run written = run({"write-all", profile});
     QVERIFY2(written.exitCode == 0, qPrintable(written.err));
-    QVERIFY2(written.out.contains(QRegularExpression(QStringLiteral("setpoint1 +%1 +%1 +OK")
-                                                         .arg(changed))),
+    QVERIFY2(written.out.contains(
+                 QRegularExpression(QStringLiteral("setpoint1 +%1 +%1 +OK").arg(changed))),
              qPrintable(written.out));
     const Run compared = run({"diff", profile});
     QVERIFY2(compared.exitCode == 0, qPrintable(compared.out + compared.err));
