@@ -2,9 +2,9 @@
 
 #include "cliarguments.h"
 #include "commissioningrun.h"
+#include "consoleinput.h"
 
 #include <QObject>
-#include <QSocketNotifier>
 
 #include <memory>
 
@@ -34,7 +34,7 @@ signals:
 private:
     std::optional<CommissioningPlan> readPlanFiles(const CliRequest &request);
     void prompt(int row, bool again);
-    void readAnswer();
+    void answered();
     // --auto: what is looked for, said once a row.
     void announceLook(CommissioningStep step);
     void noteAlreadyDone(int serial);
@@ -42,7 +42,7 @@ private:
 
     LineSession &m_session;
     std::unique_ptr<CommissioningRun> m_run;
-    QSocketNotifier m_input;
+    ConsoleInput m_input;
     std::optional<int> m_lastDone;
     int m_announcedRow = 0;
     int m_stoppedCode = 0;

@@ -1,19 +1,17 @@
+#include "abruptend.h"
 #include "readingscsv.h"
 #include "readingshistory.h"
 #include "readingslog.h"
+#include "systemfiles.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
-#include <cstdlib>
-
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -39,14 +37,12 @@ QByteArray expectedLines(const QStringList &rows)
 
 int writeThenCrash(const QString &path)
 {
-    const rlimit noCoreFile{0, 0};
-    setrlimit(RLIMIT_CORE, &noCoreFile);
     ReadingsLog log;
     if (!log.open(path))
         return 1;
     log.write(kMorning, 1, 12.5, QStringLiteral("°C"));
     log.write(kMorning.addMSecs(100), 2, -0.25, QStringLiteral("МПа"));
-    QTimer::singleShot(kCrashAfterMs, [] { std::abort(); });
+    QTimer::singleShot(kCrashAfterMs, [] { endAbruptly(); });
     return QCoreApplication::exec();
 }
 
@@ -178,7 +174,8 @@ void ReadingsLogTest::nameOfNoRegularFileIsRefusedAndKept()
 {
     QTemporaryDir folder;
     const QString fifo = folder.filePath(QStringLiteral("readings.csv"));
-    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    if (!makeNamedPipe(fifo))
+        QSKIP("No named pipes on this system");
     ReadingsLog log;
     // Opening the FIFO would wait for a reader for ever; replacing it would remove it.
     for (const auto existing : {ReadingsLog::Existing::Refuse, ReadingsLog::Existing::Replace}) {
@@ -186,9 +183,8 @@ void ReadingsLogTest::nameOfNoRegularFileIsRefusedAndKept()
         QVERIFY2(log.errorString().contains(QStringLiteral("не является обычным файлом")),
                  qPrintable(log.errorString()));
     }
-    struct stat status = {};
-    QCOMPARE(::lstat(QFile::encodeName(fifo).constData(), &status), 0);
-    QVERIFY(S_ISFIFO(status.st_mode));
+    const QFileInfo kept(fifo);
+    QVERIFY(kept.exists() && !kept.isFile());
 }
 
 void ReadingsLogTest::historyKeepsTheSpanBeforeTheLatestReading()
