@@ -1,6 +1,7 @@
 // Line scan through the service library on the simulator, every device replying at its own
-// speed: the time until one device at an unknown speed and protocol is found, and a sweep of 247
-// addresses at 115200 bit/s after two devices garbled the discovery answer.
+// speed: the time until one device at an unknown speed and protocol is found, a sweep of 247
+// addresses at 115200 bit/s after two devices garbled the discovery answer, and how often a scan
+// of three units misses one on a clean line and on a machine with a busy loop on each core.
 
 #include "linescanner.h"
 #include "linesession.h"
@@ -11,12 +12,44 @@
 #include <QEventLoop>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
 const QList<int> kAllSpeeds = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 constexpr int kRuns = 3;
+
+constexpr int kReliabilityRuns = 20;
+
+// A busy loop on each core while it lives, as other engineers' builds make on a shared machine.
+class BusyMachine
+{
+public:
+    BusyMachine()
+    {
+        for (unsigned core = 0; core < std::max(1u, std::thread::hardware_concurrency()); ++core)
+            m_loops.emplace_back([this] {
+                while (!m_stop.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    ~BusyMachine()
+    {
+        m_stop = true;
+        for (std::thread &loop : m_loops)
+            loop.join();
+    }
+    BusyMachine(const BusyMachine &) = delete;
+    BusyMachine &operator=(const BusyMachine &) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_loops;
+};
 
 struct Timing
 {
@@ -25,7 +58,7 @@ struct Timing
     int found = 0;
 };
 
-Timing scanOnce(const QStringList &specs, const ScanPlan &plan)
+Timing scanOnce(const QStringList &specs, const ScanPlan &plan, const Faults &faults = {})
 {
     IndicatorSimulator simulator;
     if (!simulator.start())
@@ -34,6 +67,7 @@ Timing scanOnce(const QStringList &specs, const ScanPlan &plan)
     for (const QString &spec : specs)
         devices << *LineDevice::fromSpec(spec);
     simulator.setDevices(devices);
+    simulator.setFaults(faults);
     LineSession session({simulator.portPath(), 9600, kProtocolModbus, 1});
     session.open();
     LineScanner scanner(session);
@@ -70,6 +104,24 @@ void report(const char *what, const QStringList &specs, const ScanPlan &plan)
     std::fflush(stdout);
 }
 
+// Scans that missed a unit, and the median and worst scan time.
+void reportMisses(const char *what, const QStringList &specs, const ScanPlan &plan,
+                  const Faults &faults, bool busy)
+{
+    std::unique_ptr<BusyMachine> machine = busy ? std::make_unique<BusyMachine>() : nullptr;
+    QList<double> times;
+    int missed = 0;
+    for (int run = 0; run < kReliabilityRuns; ++run) {
+        const Timing timing = scanOnce(specs, plan, faults);
+        times << timing.finishedS;
+        missed += timing.found < specs.size() ? 1 : 0;
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("%-44s missed a unit in %d of %d  scan median %6.2f s  worst %6.2f s\n", what,
+                missed, kReliabilityRuns, times[times.size() / 2], times.last());
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -83,5 +135,11 @@ int main(int argc, char *argv[])
     report("silent line, 8 speeds x 2 protocols", {"mb:7@300"}, everything);
     const ScanPlan sweep{{115200}, {kProtocolNative}, 1, 247, 20};
     report("sweep of 247 addresses at 115200, ks", {"ks:40@115200", "ks:200@115200"}, sweep);
+
+    // Two native units garble both discoveries (the Modbus one too): two sweeps.
+    const QStringList three = {"ks:5@19200", "ks:9@19200", "mb:12@19200"};
+    const ScanPlan bar{{19200}, {kProtocolNative, kProtocolModbus}, 1, 16, 20};
+    reportMisses("three units at 19200, addresses 1-16", three, bar, {}, false);
+    reportMisses("the same, a busy loop on each core", three, bar, {}, true);
     return 0;
 }

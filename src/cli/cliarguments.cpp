@@ -34,6 +34,11 @@ bool timedByTheWire(Command command)
     return command == Command::Scan || command == Command::Commission;
 }
 
+// The commands that try a failed transaction again.
+const QList<Command> kTryingAgain = {Command::ReadAll, Command::WriteAll, Command::Diff,
+                                     Command::Commission};
+constexpr int kMostRetries = 10;
+
 // A usage error: the text for standard error.
 struct UsageError
 {
@@ -75,7 +80,8 @@ public:
                              m_address, m_bauds,          m_protocols,   m_addresses, m_timeout,
                              m_output,  m_withIdentity,   m_withAddress, m_params,    m_interval,
                              m_count,   m_failuresAsRows, m_report,      m_profile,   m_auto,
-                             m_scan,    m_keepGoing,      m_serialFrom,  m_year});
+                             m_scan,    m_keepGoing,      m_serialFrom,  m_year,      m_retries,
+                             m_verbose});
         m_parser.addPositionalArgument(
             QStringLiteral("command"),
             QStringLiteral("find | scan | read-all | write-all FILE | diff FILE | poll | switch | "
@@ -153,6 +159,8 @@ private:
             {&m_keepGoing, {Command::Commission}},
             {&m_serialFrom, {Command::Plan}},
             {&m_year, {Command::Plan}},
+            {&m_retries, kTryingAgain},
+            {&m_verbose, kTryingAgain},
         };
         for (const auto &[option, commands] : owners) {
             if (m_parser.isSet(*option) && !commands.contains(command))
@@ -181,6 +189,9 @@ private:
         if (m_parser.isSet(m_address))
             line.address = uint16_t(integerIn(m_parser.value(m_address), kFirstDeviceAddress,
                                               highest, QStringLiteral("address")));
+        if (m_parser.isSet(m_retries))
+            line.tries = 1 + integerIn(m_parser.value(m_retries), 0, kMostRetries,
+                                       QStringLiteral("retries"));
         return line;
     }
 
@@ -189,6 +200,7 @@ private:
         request.withIdentity = m_parser.isSet(m_withIdentity);
         request.withAddress = m_parser.isSet(m_withAddress);
         request.failuresAsRows = m_parser.isSet(m_failuresAsRows);
+        request.verbose = m_parser.isSet(m_verbose);
         request.file = m_parser.isSet(m_output) ? m_parser.value(m_output) : request.file;
         if (request.command == Command::Plan)
             planTemplate(request);
@@ -359,6 +371,15 @@ private:
     QCommandLineOption m_year{QStringLiteral("year"),
                               QStringLiteral("plan: год выпуска для всех приборов."),
                               QStringLiteral("Y")};
+    QCommandLineOption m_retries{
+        QStringLiteral("retries"),
+        QStringLiteral("read-all, write-all, diff, commission: повторов запроса, на который нет "
+                       "ответа или ответ искажён (по умолчанию 2); отказ прибора не повторяется."),
+        QStringLiteral("N")};
+    QCommandLineOption m_verbose{
+        QStringLiteral("verbose"),
+        QStringLiteral("read-all, write-all, diff, commission: сообщать, со скольких попыток "
+                       "прошёл каждый запрос.")};
 };
 
 } // namespace

@@ -38,6 +38,7 @@ struct CliRequest
     int intervalMs = 500;
     int count = 0; // 0: until interrupted
     bool failuresAsRows = false;
+    bool verbose = false; // read-all, write-all, diff, commission: the tries of each request
     // commission
     QString report;
     QString profile; // for the plan's rows that name none

@@ -33,6 +33,13 @@ CliRunner::CliRunner(const CliRequest &request, QObject *parent)
 {
     m_stdout.open(stdout, QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
     m_out.setDevice(&m_stdout);
+    if (request.verbose) {
+        m_session.onTried = [port = request.line.portName](TListComand command, int tries) {
+            QTextStream(stderr) << QStringLiteral("%1: %2: попыток %3\n")
+                                       .arg(port, commandName(command))
+                                       .arg(tries);
+        };
+    }
 }
 
 CliRunner::~CliRunner() = default;

@@ -3,6 +3,8 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -25,6 +27,14 @@ struct Run
 // What the line does wrong in a row of the fault table.
 enum class LineFault { Drop, Corrupt, SplitWithExtra, Silent, StrayBytes };
 
+// How a line of the field differs from a clean one, in a row of the line table.
+enum class LineCondition {
+    Clean,
+    Split, // replies in pieces 30..100 ms apart
+    // The scan and the search ask Modbus only, where the native unit answers the discovery.
+    NativeAnswersModbusDiscovery,
+};
+
 const QByteArray kProfile = R"({"format": "pultimo-485 device profile", "version": 1,
                                 "brightness": 1, "setpoint1": 90})";
 
@@ -34,6 +44,7 @@ constexpr int kBoundMs = 20000;
 } // namespace
 
 Q_DECLARE_METATYPE(LineFault)
+Q_DECLARE_METATYPE(LineCondition)
 
 // pultimo-cli as a separate process on the simulated line: its output and exit codes.
 class TestCli : public QObject
@@ -54,6 +65,8 @@ private slots:
     void switchesTheProtocol();
     void everyCommandEndsWhateverTheLineDoes_data();
     void everyCommandEndsWhateverTheLineDoes();
+    void copesWithTheLineAsItIs_data();
+    void copesWithTheLineAsItIs();
     void pollGoesOnThroughFailures();
     void pollEndsWhenThePortIsLost();
     void modbusRefusesAddressesOfNoOneUnit_data();
@@ -306,6 +319,75 @@ void TestCli::everyCommandEndsWhateverTheLineDoes()
              qPrintable(QStringLiteral("exit %1: %2").arg(result.exitCode).arg(result.err)));
     if (result.exitCode == 3) // the port, then why, in the window's words
         QVERIFY2(result.err.contains(m_sim->portPath() + ": "), qPrintable(result.err));
+}
+
+void TestCli::copesWithTheLineAsItIs_data()
+{
+    QTest::addColumn<LineCondition>("condition");
+    QTest::addColumn<QString>("command");
+    const std::pair<const char *, LineCondition> conditions[] = {
+        {"clean", LineCondition::Clean},
+        {"split", LineCondition::Split},
+        {"native unit answering the Modbus discovery", LineCondition::NativeAnswersModbusDiscovery},
+    };
+    for (const auto &[name, condition] : conditions) {
+        for (const char *command : {"find", "scan", "read-all", "write-all", "poll", "commission"})
+            QTest::addRow("%s, %s", name, command) << condition << QString::fromLatin1(command);
+    }
+}
+
+void TestCli::copesWithTheLineAsItIs()
+{
+    QFETCH(LineCondition, condition);
+    QFETCH(QString, command);
+    Faults faults;
+    faults.split = condition == LineCondition::Split;
+    m_sim->setFaults(faults, 11);
+    const QStringList searched = condition == LineCondition::NativeAnswersModbusDiscovery
+                                     ? QStringList{"--bauds", "9600", "--protocols", "mb"}
+                                     : QStringList{"--bauds", "9600"};
+    DeviceState unit;
+    unit.brightness = 0; // the profile's 1 is a change
+    m_sim->setDevices({LineDevice{unit}});
+
+    if (command == "commission") {
+        const QString plan = writeFile("plan.csv", "address,serial,year,profile\n2,501,2026,\n");
+        QFile::remove(file("report.csv"));
+        const Run result =
+            commission(QStringList{plan, "--report", file("report.csv"), "--profile",
+                                   writeFile("unit.json", kProfile), "--auto", "--scan"} +
+                           searched,
+                       {unit});
+        QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+        QCOMPARE(result.out, QStringLiteral("row=1 address=2 serial=501 result=ok\n"));
+        QCOMPARE(m_unitsDone.first().brightness, 1);
+        return;
+    }
+    const QHash<QString, QStringList> arguments = {
+        {"find", {"find"}},
+        {"scan", QStringList{"scan"} + searched},
+        {"read-all", {"read-all"}},
+        {"write-all", {"write-all", writeFile("profile.json", kProfile)}},
+        {"poll", {"poll", "--interval", "10", "--count", "6"}},
+    };
+    const Run result = run(arguments[command]);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    if (command == "find") {
+        QCOMPARE(result.out, QStringLiteral("address=1 protocol=ks\n"));
+    } else if (command == "scan") {
+        QCOMPARE(result.out,
+                 QStringLiteral("baud=9600 protocol=ks address=1 serial=1234 year=2024\n"));
+    } else if (command == "read-all") {
+        const QJsonObject profile = QJsonDocument::fromJson(result.out.toUtf8()).object();
+        QCOMPARE(profile.value("parameters").toObject().keys(), (QStringList{"1", "2", "3"}));
+        QCOMPARE(profile.value("identity").toObject().value("serial").toInt(), 1234);
+        QCOMPARE(profile.value("address").toInt(), 1);
+        QVERIFY2(profile.contains("info") && profile.contains("setpoint2"), qPrintable(result.out));
+    } else if (command == "write-all") {
+        QCOMPARE(m_sim->state().brightness, 1);
+    } else {
+        QCOMPARE(result.out.count(u'\n'), 1 + 6);
+    }
 }
 
 void TestCli::pollGoesOnThroughFailures()
