@@ -170,9 +170,11 @@ void LineScanner::factoryNumberDone(const Round &round, int address, Read read,
     const bool secondLook = m_extraWaitMs > 0;
     if (result.heardBytes > 0 && !secondLook) {
         retryLater(round, address, read);
-        // A reply that came late is the previous address's.
-        if (read == Read::Sweep && address > m_plan.firstAddress)
-            retryLater(round, address - 1, read);
+        // Most likely an address asked before, whose reply came late.
+        const int foreign = result.foreignAddress;
+        if (result.outcome == LineOutcome::ForeignReply && read == Read::Sweep &&
+            foreign >= m_plan.firstAddress && foreign <= m_plan.lastAddress)
+            retryLater(round, foreign, read);
         return;
     }
     if (read == Read::Found)

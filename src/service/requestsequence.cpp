@@ -105,6 +105,7 @@ void RequestSequence::onDone(const TransactionResult &result)
     step.values = result.values;
     step.heardBytes = result.heardBytes;
     step.nativeUnit = result.nativeUnit;
+    step.foreignAddress = result.foreignAddress;
     complete(step);
 }
 
@@ -142,19 +143,5 @@ void RequestSequence::complete(StepResult result)
 
 QString RequestSequence::failureText(const TransactionResult &result)
 {
-    if (!result.failure.isEmpty())
-        return result.failure;
-    switch (result.outcome) {
-    case LineOutcome::Good:
-        return {};
-    case LineOutcome::ModbusException:
-        return ExchangeTexts::modbusException(result.exceptionCode);
-    case LineOutcome::ShortReply:
-        return ExchangeTexts::shortReply();
-    case LineOutcome::ChecksumError:
-        return ExchangeTexts::checksumError();
-    case LineOutcome::NoReply:
-        break;
-    }
-    return ExchangeTexts::noReply();
+    return result.failure.isEmpty() ? lineFailureText(result) : result.failure;
 }

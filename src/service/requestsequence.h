@@ -28,6 +28,7 @@ struct StepResult
     int heardBytes = 0;
     // A native unit's answer to the Modbus discovery frame.
     std::optional<DiscoveryAnswer> nativeUnit;
+    uint16_t foreignAddress = 0; // where a foreign reply came from
 
     // The device answered, though perhaps with a refusal.
     bool answered() const

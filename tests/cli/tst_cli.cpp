@@ -30,9 +30,14 @@ enum class LineFault { Drop, Corrupt, SplitWithExtra, Silent, StrayBytes };
 // How a line of the field differs from a clean one, in a row of the line table.
 enum class LineCondition {
     Clean,
-    Split, // replies in pieces 30..100 ms apart
+    NoiseAfter, // two bytes 15 ms after each reply: after the next purge when polled fast
+    Latency,    // a USB adapter's 16 ms latency timer
+    Echo,       // the adapter hears its own requests
+    SlowUnit,   // 30 ms before each reply
+    Split,      // replies in pieces 30..100 ms apart
     // The scan and the search ask Modbus only, where the native unit answers the discovery.
     NativeAnswersModbusDiscovery,
+    OtherAddress, // the unit answers as 13
 };
 
 const QByteArray kProfile = R"({"format": "pultimo-485 device profile", "version": 1,
@@ -76,6 +81,7 @@ private slots:
     void failedOutputIsAnError_data();
     void failedOutputIsAnError();
     void interruptedWriteAllSaysWhatItDidNotWrite();
+    void replyInAnothersNameEndsWithItsOwnMessage();
     void signalEndsAPollInOrder();
     void plansTheCommonCase();
     void commissionsAPlanUnitByUnit_data();
@@ -88,8 +94,10 @@ private:
     Run run(const QStringList &arguments, bool withPort = true, const QString &outputFile = {},
             int signalAfterMs = 0);
     // commission with the line's port in front of `arguments`: the simulator puts the next of
-    // `units` on the line as each unit's line comes out; every prompt is answered with Enter.
-    Run commission(const QStringList &arguments, const QList<DeviceState> &units);
+    // `units` on the line as each unit's line comes out, each played as `played` with its state;
+    // every prompt is answered with Enter.
+    Run commission(const QStringList &arguments, const QList<DeviceState> &units,
+                   LineDevice played = {});
     QString writeFile(const QString &name, const QByteArray &bytes) const;
     QString file(const QString &name) const { return m_home.filePath(name); }
 
@@ -327,12 +335,23 @@ void TestCli::copesWithTheLineAsItIs_data()
     QTest::addColumn<QString>("command");
     const std::pair<const char *, LineCondition> conditions[] = {
         {"clean", LineCondition::Clean},
+        {"noise after", LineCondition::NoiseAfter},
+        {"latency 16 ms", LineCondition::Latency},
+        {"echo", LineCondition::Echo},
+        {"slow unit 30 ms", LineCondition::SlowUnit},
         {"split", LineCondition::Split},
         {"native unit answering the Modbus discovery", LineCondition::NativeAnswersModbusDiscovery},
+        {"unit answering from another address", LineCondition::OtherAddress},
     };
     for (const auto &[name, condition] : conditions) {
-        for (const char *command : {"find", "scan", "read-all", "write-all", "poll", "commission"})
+        for (const char *command :
+             {"find", "scan", "read-all", "write-all", "poll", "commission"}) {
+            // The unit names 13 in its discovery answer, and is never heard at its own address:
+            // the search cannot read its number and waits for a unit it can take.
+            if (condition == LineCondition::OtherAddress && command == QLatin1String("commission"))
+                continue;
             QTest::addRow("%s, %s", name, command) << condition << QString::fromLatin1(command);
+        }
     }
 }
 
@@ -342,13 +361,19 @@ void TestCli::copesWithTheLineAsItIs()
     QFETCH(QString, command);
     Faults faults;
     faults.split = condition == LineCondition::Split;
+    faults.noiseAfter = condition == LineCondition::NoiseAfter ? 2 : 0;
+    faults.noiseAfterMs = 15;
+    faults.latencyMs = condition == LineCondition::Latency ? 16 : 0;
+    faults.echo = condition == LineCondition::Echo;
     m_sim->setFaults(faults, 11);
+    LineDevice unit;
+    unit.state.brightness = 0; // the profile's 1 is a change
+    unit.answerDelayMs = condition == LineCondition::SlowUnit ? 30 : 0;
+    unit.answerAs = condition == LineCondition::OtherAddress ? 13 : 0;
+    m_sim->setDevices({unit});
     const QStringList searched = condition == LineCondition::NativeAnswersModbusDiscovery
                                      ? QStringList{"--bauds", "9600", "--protocols", "mb"}
                                      : QStringList{"--bauds", "9600"};
-    DeviceState unit;
-    unit.brightness = 0; // the profile's 1 is a change
-    m_sim->setDevices({LineDevice{unit}});
 
     if (command == "commission") {
         const QString plan = writeFile("plan.csv", "address,serial,year,profile\n2,501,2026,\n");
@@ -357,7 +382,7 @@ void TestCli::copesWithTheLineAsItIs()
             commission(QStringList{plan, "--report", file("report.csv"), "--profile",
                                    writeFile("unit.json", kProfile), "--auto", "--scan"} +
                            searched,
-                       {unit});
+                       {unit.state}, unit);
         QVERIFY2(result.exitCode == 0, qPrintable(result.err));
         QCOMPARE(result.out, QStringLiteral("row=1 address=2 serial=501 result=ok\n"));
         QCOMPARE(m_unitsDone.first().brightness, 1);
@@ -371,12 +396,23 @@ void TestCli::copesWithTheLineAsItIs()
         {"poll", {"poll", "--interval", "10", "--count", "6"}},
     };
     const Run result = run(arguments[command]);
+    const bool otherAddress = condition == LineCondition::OtherAddress;
+    if (otherAddress && command != "find" && command != "scan") {
+        QCOMPARE(result.exitCode, 3);
+        QVERIFY2(result.err.contains(QStringLiteral("Ответ от другого прибора (адрес 13)")),
+                 qPrintable(result.err));
+        return;
+    }
     QVERIFY2(result.exitCode == 0, qPrintable(result.err));
     if (command == "find") {
-        QCOMPARE(result.out, QStringLiteral("address=1 protocol=ks\n"));
+        QCOMPARE(result.out, otherAddress ? QStringLiteral("address=13 protocol=ks\n")
+                                          : QStringLiteral("address=1 protocol=ks\n"));
     } else if (command == "scan") {
+        // Nobody answers at 13: the unit is named as it named itself, without its number.
         QCOMPARE(result.out,
-                 QStringLiteral("baud=9600 protocol=ks address=1 serial=1234 year=2024\n"));
+                 otherAddress
+                     ? QStringLiteral("baud=9600 protocol=ks address=13 serial=- year=-\n")
+                     : QStringLiteral("baud=9600 protocol=ks address=1 serial=1234 year=2024\n"));
     } else if (command == "read-all") {
         const QJsonObject profile = QJsonDocument::fromJson(result.out.toUtf8()).object();
         QCOMPARE(profile.value("parameters").toObject().keys(), (QStringList{"1", "2", "3"}));
@@ -540,6 +576,18 @@ void TestCli::interruptedWriteAllSaysWhatItDidNotWrite()
              qPrintable(result.err));
 }
 
+void TestCli::replyInAnothersNameEndsWithItsOwnMessage()
+{
+    LineDevice unit;
+    unit.answerAs = 13;
+    m_sim->setDevices({unit});
+    const Run result = run({"read-all"});
+    QCOMPARE(result.exitCode, 3);
+    QVERIFY2(result.err.contains(QStringLiteral("Ответ от другого прибора (адрес 13)")),
+             qPrintable(result.err));
+    QVERIFY2(!result.err.contains(QStringLiteral("контрольной суммы")), qPrintable(result.err));
+}
+
 void TestCli::signalEndsAPollInOrder()
 {
     const Run result = run({"poll", "--interval", "10"}, true, {}, 1000);
@@ -550,9 +598,14 @@ void TestCli::signalEndsAPollInOrder()
     QVERIFY2(!QFile::exists(lock), qPrintable(lock));
 }
 
-Run TestCli::commission(const QStringList &arguments, const QList<DeviceState> &units)
+Run TestCli::commission(const QStringList &arguments, const QList<DeviceState> &units,
+                        LineDevice played)
 {
-    m_sim->setDevices({LineDevice{units.first()}});
+    const auto putOnLine = [&](const DeviceState &unit) {
+        played.state = unit;
+        m_sim->setDevices({played});
+    };
+    putOnLine(units.first());
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", m_home.path());
@@ -565,7 +618,7 @@ Run TestCli::commission(const QStringList &arguments, const QList<DeviceState> &
             result.out += QString::fromUtf8(process.readLine());
             m_unitsDone << m_sim->state();
             if (next < units.size())
-                m_sim->setDevices({LineDevice{units[next++]}});
+                putOnLine(units[next++]);
         }
     };
     connect(&process, &QProcess::readyReadStandardOutput, this, readUnits);
