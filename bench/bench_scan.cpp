@@ -104,21 +104,44 @@ void report(const char *what, const QStringList &specs, const ScanPlan &plan)
     std::fflush(stdout);
 }
 
-// Scans that missed a unit, and the median and worst scan time.
-void reportMisses(const char *what, const QStringList &specs, const ScanPlan &plan,
-                  const Faults &faults, bool busy)
+struct Reliability
 {
-    std::unique_ptr<BusyMachine> machine = busy ? std::make_unique<BusyMachine>() : nullptr;
+    int missed = 0; // scans that did not find every unit
+    double medianS = 0;
+    double worstS = 0;
+};
+
+Reliability scanRepeatedly(const QStringList &specs, const ScanPlan &plan, const Faults &faults)
+{
+    Reliability result;
     QList<double> times;
-    int missed = 0;
     for (int run = 0; run < kReliabilityRuns; ++run) {
         const Timing timing = scanOnce(specs, plan, faults);
         times << timing.finishedS;
-        missed += timing.found < specs.size() ? 1 : 0;
+        result.missed += timing.found < specs.size() ? 1 : 0;
     }
     std::sort(times.begin(), times.end());
-    std::printf("%-44s missed a unit in %d of %d  scan median %6.2f s  worst %6.2f s\n", what,
-                missed, kReliabilityRuns, times[times.size() / 2], times.last());
+    result.medianS = times[times.size() / 2];
+    result.worstS = times.last();
+    return result;
+}
+
+QString described(const Reliability &r)
+{
+    return QString::asprintf("missed %d of %d, median %5.2f s, worst %5.2f s", r.missed,
+                             kReliabilityRuns, r.medianS, r.worstS);
+}
+
+// The same scan on a clean line and behind an adapter with a 16 ms latency timer.
+void reportMisses(const char *what, const QStringList &specs, const ScanPlan &plan, bool busy)
+{
+    std::unique_ptr<BusyMachine> machine = busy ? std::make_unique<BusyMachine>() : nullptr;
+    Faults latency;
+    latency.latencyMs = LineScanner::kAdapterLatencyMs;
+    const Reliability clean = scanRepeatedly(specs, plan, {});
+    const Reliability late = scanRepeatedly(specs, plan, latency);
+    std::printf("%-40s clean: %s | latency %d ms: %s\n", what, qPrintable(described(clean)),
+                latency.latencyMs, qPrintable(described(late)));
     std::fflush(stdout);
 }
 
@@ -128,7 +151,9 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const ScanPlan everything{kAllSpeeds, {kProtocolNative, kProtocolModbus}, 1, 247, 20};
-    std::printf("line scan, margin %d ms over three wire times\n", everything.marginMs);
+    std::printf(
+        "line scan, margin %d ms and %d ms for an adapter's latency over three wire times\n",
+        everything.marginMs, LineScanner::kLatencyAllowanceMs);
     report("one device, ks at 1200 (first tried)", {"ks:7@1200"}, everything);
     report("one device, mb at 9600", {"mb:7@9600"}, everything);
     report("one device, mb at 115200 (last tried)", {"mb:7@115200"}, everything);
@@ -136,10 +161,21 @@ int main(int argc, char *argv[])
     const ScanPlan sweep{{115200}, {kProtocolNative}, 1, 247, 20};
     report("sweep of 247 addresses at 115200, ks", {"ks:40@115200", "ks:200@115200"}, sweep);
 
+    // The margin alone, as before the latency allowance: what the allowance costs.
+    ScanPlan marginOnly = everything;
+    marginOnly.marginMs -= LineScanner::kLatencyAllowanceMs;
+    ScanPlan sweepMarginOnly = sweep;
+    sweepMarginOnly.marginMs -= LineScanner::kLatencyAllowanceMs;
+    std::printf("without the latency allowance\n");
+    report("silent line, 8 speeds x 2 protocols", {"mb:7@300"}, marginOnly);
+    report("sweep of 247 addresses at 115200, ks", {"ks:40@115200", "ks:200@115200"},
+           sweepMarginOnly);
+
     // Two native units garble both discoveries (the Modbus one too): two sweeps.
+    std::printf("%d scans each\n", kReliabilityRuns);
     const QStringList three = {"ks:5@19200", "ks:9@19200", "mb:12@19200"};
     const ScanPlan bar{{19200}, {kProtocolNative, kProtocolModbus}, 1, 16, 20};
-    reportMisses("three units at 19200, addresses 1-16", three, bar, {}, false);
-    reportMisses("the same, a busy loop on each core", three, bar, {}, true);
+    reportMisses("three units at 19200, addresses 1-16", three, bar, false);
+    reportMisses("the same, a busy loop on each core", three, bar, true);
     return 0;
 }
