@@ -32,13 +32,14 @@ struct CliRequest
     // read-all, plan: the output (empty: standard output); write-all, diff: the profile;
     // commission: the plan
     QString file;
+    bool verbose = false; // every transaction on standard error
+    bool partial = false; // read-all: a profile short of settings is written too
     bool withIdentity = false;
     bool withAddress = false;
     std::array<bool, 3> params{true, true, true};
     int intervalMs = 500;
     int count = 0; // 0: until interrupted
     bool failuresAsRows = false;
-    bool verbose = false; // read-all, write-all, diff, commission: the tries of each request
     // commission
     QString report;
     QString profile; // for the plan's rows that name none
@@ -61,3 +62,5 @@ struct CliParse
 CliParse parseCliArguments(const QStringList &arguments, const LineSettings &defaults,
                            int defaultIntervalMs);
 QString cliHelp();
+// "ks" or "mb", as the options and the output name a protocol.
+QString protocolName(uint8_t protocol);
