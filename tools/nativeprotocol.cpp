@@ -188,13 +188,14 @@ IndicatorDevice::Outcome IndicatorDevice::handleNative(const QByteArray &frame)
     const auto command = *commandOfCode(code);
     const uint8_t ownLow = m_state.address & 0xFF;
 
-    // Discovery: only the native form (the Modbus one has FF where this has 00).
-    if (address == kDiscoveryAddress && command == TListComand::GetTypeProt && d1 == 0)
+    // Whatever its data bytes: the Modbus discovery frame, too, is a valid native GetTypeProt to
+    // the discovery address, and a unit has no reason to tell the two apart.
+    if ((address == kDiscoveryAddress || address == m_state.address) &&
+        command == TListComand::GetTypeProt)
         return {reply(m_state.address, code, QByteArray(1, 0) + char(kProtocolNative))};
     if (address == kSwitchAddress && command == TListComand::SetTypeProt && d1 == ownLow)
         return {reply(kSwitchAddress, code, QByteArray(1, 0)), kProtocolModbus};
-    if (address != m_state.address || command == TListComand::GetTypeProt ||
-        command == TListComand::SetTypeProt)
+    if (address != m_state.address || command == TListComand::SetTypeProt)
         return {};
 
     // Replies come from the address the request went to, even when it changes the address.

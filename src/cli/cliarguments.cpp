@@ -34,6 +34,11 @@ bool timedByTheWire(Command command)
     return command == Command::Scan || command == Command::Commission;
 }
 
+// The commands that try a failed transaction again.
+const QList<Command> kTryingAgain = {Command::ReadAll, Command::WriteAll, Command::Diff,
+                                     Command::Commission};
+constexpr int kMostRetries = 10;
+
 // A usage error: the text for standard error.
 struct UsageError
 {
@@ -76,7 +81,7 @@ public:
                              m_output,  m_withIdentity,   m_withAddress, m_params,    m_interval,
                              m_count,   m_failuresAsRows, m_report,      m_profile,   m_auto,
                              m_scan,    m_keepGoing,      m_serialFrom,  m_year,      m_partial,
-                             m_verbose});
+                             m_retries, m_verbose});
         m_parser.addPositionalArgument(
             QStringLiteral("command"),
             QStringLiteral("find | scan | read-all | write-all FILE | diff FILE | poll | switch | "
@@ -155,6 +160,7 @@ private:
             {&m_keepGoing, {Command::Commission}},
             {&m_serialFrom, {Command::Plan}},
             {&m_year, {Command::Plan}},
+            {&m_retries, kTryingAgain},
         };
         for (const auto &[option, commands] : owners) {
             if (m_parser.isSet(*option) && !commands.contains(command))
@@ -183,6 +189,9 @@ private:
         if (m_parser.isSet(m_address))
             line.address = uint16_t(integerIn(m_parser.value(m_address), kFirstDeviceAddress,
                                               highest, QStringLiteral("address")));
+        if (m_parser.isSet(m_retries))
+            line.tries = 1 + integerIn(m_parser.value(m_retries), 0, kMostRetries,
+                                       QStringLiteral("retries"));
         return line;
     }
 
@@ -325,7 +334,8 @@ private:
     QCommandLineOption m_verbose{
         QStringLiteral("verbose"),
         QStringLiteral(
-            "Каждый обмен на линии в стандартный поток ошибок (категория pultimo.line).")};
+            "Каждый обмен на линии в стандартный поток ошибок (категория pultimo.line); "
+            "read-all, write-all, diff, commission: также со скольких попыток прошёл запрос.")};
     QCommandLineOption m_partial{
         QStringLiteral("partial"),
         QStringLiteral("read-all: записать и неполный профиль; непрочитанное в нём отмечено "
@@ -371,6 +381,11 @@ private:
     QCommandLineOption m_year{QStringLiteral("year"),
                               QStringLiteral("plan: год выпуска для всех приборов."),
                               QStringLiteral("Y")};
+    QCommandLineOption m_retries{
+        QStringLiteral("retries"),
+        QStringLiteral("read-all, write-all, diff, commission: повторов запроса, на который нет "
+                       "ответа или ответ искажён (по умолчанию 2); отказ прибора не повторяется."),
+        QStringLiteral("N")};
 };
 
 } // namespace

@@ -17,6 +17,7 @@ void CliPoll::start(const Plan &plan)
 {
     m_plan = plan;
     m_running = true;
+    m_sinceGoodReply.start();
     m_session.views().interval = plan.intervalMs;
     m_session.engine().guarded([this] { m_session.engine().startReadings(m_plan.params); });
     // A port that failed at the first request leaves nothing on the line to wait for.
@@ -45,16 +46,16 @@ void CliPoll::onTransaction(const TransactionResult &result)
         return;
     }
     const ExchangeData &data = m_session.data();
-    if (result.outcome != LineOutcome::Good) {
+    if (result.outcome == LineOutcome::Good) {
+        m_sinceGoodReply.start();
+    } else {
         m_lastFailure = lineFailureText(result);
         emit failed({m_clock.now(), data.CurrentParam,
                      ExchangeTexts::counted(m_lastFailure, ++m_failures[result.outcome])});
     }
     switch (data.exchangeState) {
     case ExchangeState::LoadingDescriptions:
-        if (data.AwaitingReply)
-            m_descriptionMisses = 0; // the next description is on its way
-        else
+        if (!data.AwaitingReply)
             retryDescription();
         break;
     case ExchangeState::Polling:
@@ -68,7 +69,7 @@ void CliPoll::onTransaction(const TransactionResult &result)
 
 void CliPoll::retryDescription()
 {
-    if (++m_descriptionMisses >= kDescriptionTries) {
+    if (m_sinceGoodReply.hasExpired(qint64(kSilentTimeouts) * m_session.engine().replyTimeout())) {
         end(m_lastFailure);
         return;
     }

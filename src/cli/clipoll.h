@@ -4,6 +4,7 @@
 #include "transactionresult.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -14,7 +15,7 @@ class LineSession;
 
 // The readings cycle of `poll`, as the window runs it, made to end for a script: it goes on
 // through failed readings, counting each, and ends on its count, when stopped, on a lost port,
-// when the device refuses, or when a parameter's description cannot be read.
+// when the device refuses, or when no description could be read for ten reply time-outs.
 class CliPoll : public QObject
 {
     Q_OBJECT
@@ -35,8 +36,8 @@ public:
         QString text;
     };
 
-    // Tries of one description before the device counts as not answering.
-    static constexpr int kDescriptionTries = 3;
+    // Reply time-outs without a good reply before a line still loading counts as not answering.
+    static constexpr int kSilentTimeouts = 10;
 
     explicit CliPoll(LineSession &session, QObject *parent = nullptr);
 
@@ -53,7 +54,8 @@ signals:
 private:
     void onTransaction(const TransactionResult &result);
     void onReading(const Reading &taken);
-    // The description read went wrong; tries it again while tries are left.
+    // The description read went wrong: asks it again, unless the line has given no good reply
+    // for too long.
     void retryDescription();
     void end(const QString &error);
 
@@ -63,7 +65,7 @@ private:
     LocalClock m_clock;
     std::map<LineOutcome, int> m_failures;
     QString m_lastFailure;
+    QElapsedTimer m_sinceGoodReply;
     int m_readings = 0;
-    int m_descriptionMisses = 0;
     bool m_running = false;
 };

@@ -30,6 +30,13 @@ CliRunner::CliRunner(const CliRequest &request, QObject *parent)
     // Nothing here shows the transactions kept: --verbose prints each as it happens.
     m_session.engine().trace().setCapacity(0);
     m_out.setDevice(&m_stdout);
+    if (request.verbose) {
+        m_session.onTried = [port = request.line.portName](TListComand command, int tries) {
+            QTextStream(stderr) << QStringLiteral("%1: %2: попыток %3\n")
+                                       .arg(port, commandName(command))
+                                       .arg(tries);
+        };
+    }
 }
 
 CliRunner::~CliRunner() = default;

@@ -207,8 +207,19 @@ void ExchangeEngine::runStep(const Th1::Step &step)
 
 TransactionResult ExchangeEngine::resultOf(const TraceRecord &record)
 {
-    return {record.command,       record.outcome,     record.exceptionCode, record.foreignAddress,
-            m_status.takeError(), m_data.replyValues, m_data.AwaitingReply};
+    TransactionResult result;
+    result.command = record.command;
+    result.outcome = record.outcome;
+    result.exceptionCode = record.exceptionCode;
+    result.foreignAddress = record.foreignAddress;
+    result.failure = m_status.takeError();
+    result.values = m_data.replyValues;
+    result.continued = m_data.AwaitingReply;
+    result.heardBytes = int(record.skipped.size() + record.reply.size()) + record.extraBytes;
+    if (record.modbus && record.command == TListComand::GetTypeProt && record.failed())
+        result.nativeUnit = nativeDiscoveryAnswer(
+            reinterpret_cast<const uint8_t *>(record.reply.constData()), int(record.reply.size()));
+    return result;
 }
 
 TraceRecord ExchangeEngine::observe(const Th1::Step &step) const

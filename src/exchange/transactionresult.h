@@ -62,6 +62,11 @@ struct TransactionResult
     // A further request of the same operation is on the line (the year after the number, the
     // Modbus try of a discovery): the operation has not ended with this transaction.
     bool continued = false;
+    // Bytes that arrived for it, a reply or not: a scan asks again where any came.
+    int heardBytes = 0;
+    // A native unit's answer to the Modbus discovery frame, which the exchange refuses as a
+    // Modbus reply: a native unit at this speed.
+    std::optional<DiscoveryAnswer> nativeUnit;
 };
 
 // What went wrong on the line, in the operator's words; empty for a good reply.

@@ -207,3 +207,17 @@ bool isModbusException(const uint8_t *frame)
 {
     return isExceptionFunction(frame[1]) && crc(frame, kModbusExceptionLength) == 0;
 }
+
+std::optional<DiscoveryAnswer> nativeDiscoveryAnswer(const uint8_t *reply, int length)
+{
+    const CommandRow &row = commandRow(TListComand::GetTypeProt);
+    // The code byte tells it from a Modbus answer, whose third byte is a byte count.
+    if (length < row.lengthIn || reply[2] != row.code || crc(reply, row.lengthIn) != 0)
+        return std::nullopt;
+    ReplyBuffer native{};
+    std::copy_n(reply, row.lengthIn, native.begin());
+    const DiscoveryAnswer answer = discoveryAnswer(native);
+    if (answer.modbus)
+        return std::nullopt;
+    return answer;
+}

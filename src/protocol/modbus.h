@@ -4,6 +4,7 @@
 #include "frames.h"
 
 #include <cstdint>
+#include <optional>
 
 class TQuery;
 
@@ -41,3 +42,8 @@ bool isModbusException(const uint8_t *frame);
 inline constexpr uint8_t kExceptionIllegalAddress = 2;
 inline constexpr uint8_t kExceptionIllegalValue = 3;
 inline constexpr uint8_t kExceptionWriteProtected = 70;
+
+// The Modbus discovery frame is also a valid native GetTypeProt to the discovery address, CRC and
+// all, and a native unit may answer it natively. The unit that answered, when the `length` bytes
+// of `reply` begin with such a native answer.
+std::optional<DiscoveryAnswer> nativeDiscoveryAnswer(const uint8_t *reply, int length);

@@ -3,7 +3,9 @@
 #include "lineaddress.h"
 #include "linesession.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -17,7 +19,10 @@ LineScanner::LineScanner(LineSession &session, QObject *parent)
     , m_session(session)
     , m_sequence(session)
 {
-    connect(&m_sequence, &RequestSequence::finished, this, &LineScanner::finished);
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(kSecondLookExtraMs);
+    connect(&m_settle, &QTimer::timeout, this, &LineScanner::lookAgain);
+    connect(&m_sequence, &RequestSequence::finished, this, &LineScanner::sequenceFinished);
 }
 
 int LineScanner::replyTimeoutMs(TListComand command, uint8_t protocol, int baud, int marginMs)
@@ -38,18 +43,51 @@ void LineScanner::start(const ScanPlan &plan)
     if (m_speedIsServers)
         m_plan.bauds = {m_session.port().baudRate()};
     m_error.clear();
+    m_reported.clear();
+    m_retries.clear();
+    m_extraWaitMs = 0;
+    m_stopped = false;
     m_roundsDone = 0;
     m_rounds = int(m_plan.bauds.size() * m_plan.protocols.size());
     for (int baud : m_plan.bauds) {
         for (uint8_t protocol : m_plan.protocols)
-            addDiscovery({baud, protocol});
+            m_sequence.add(discovery({baud, protocol}));
     }
     m_sequence.start();
 }
 
 void LineScanner::stop()
 {
+    m_stopped = true;
+    if (m_settle.isActive()) {
+        m_settle.stop();
+        emit finished();
+        return;
+    }
     m_sequence.stop();
+}
+
+void LineScanner::sequenceFinished()
+{
+    const bool secondLookDone = m_extraWaitMs > 0;
+    if (secondLookDone || m_retries.isEmpty() || m_stopped || !m_error.isEmpty()) {
+        emit finished();
+        return;
+    }
+    // The rest of a late reply, still coming, would spoil the first answer of the second look.
+    m_settle.start();
+}
+
+void LineScanner::lookAgain()
+{
+    m_extraWaitMs = kSecondLookExtraMs;
+    for (const Retry &retry : std::exchange(m_retries, {})) {
+        if (retry.address == kDiscoveryAddress)
+            m_sequence.add(discovery(retry.round));
+        else if (!reported(retry.round, retry.address))
+            m_sequence.add(factoryNumberRead(retry.round, retry.address, retry.read));
+    }
+    m_sequence.start();
 }
 
 void LineScanner::send(const Round &round, TListComand command, uint16_t address,
@@ -58,7 +96,8 @@ void LineScanner::send(const Round &round, TListComand command, uint16_t address
     m_session.setBaud(round.baud);
     ExchangeEngine &engine = m_session.engine();
     engine.setProtocolMode(round.protocol);
-    const int marginMs = m_plan.marginMs + m_session.port().roundTripMs();
+    const int marginMs =
+        m_plan.marginMs + kLatencyAllowanceMs + m_extraWaitMs + m_session.port().roundTripMs();
     engine.setReplyTimeout(replyTimeoutMs(command, round.protocol, round.baud, marginMs));
     engine.setAddress(address);
     engine.request(command, bytes);
@@ -73,43 +112,97 @@ bool LineScanner::portFailed(const StepResult &result)
     return true;
 }
 
-void LineScanner::addDiscovery(const Round &round)
+RequestSequence::Step LineScanner::discovery(const Round &round)
 {
     const int dataBytes = commandRow(TListComand::GetTypeProt).lengthOut - 5;
-    m_sequence.add({[this, round, dataBytes] {
-                        send(round, TListComand::GetTypeProt, kDiscoveryAddress,
-                             std::vector<uint8_t>(dataBytes, 0));
-                    },
-                    [this, round](const StepResult &result) {
-                        if (portFailed(result))
-                            return;
-                        emit progress(++m_roundsDone, m_rounds);
-                        if (result.outcome == LineOutcome::Good && result.ok()) {
-                            addFactoryNumberRead(round, result.values.found->address, true);
-                        } else if (result.outcome != LineOutcome::NoReply) {
-                            // Several devices answered at once.
-                            for (int address = m_plan.firstAddress; address <= m_plan.lastAddress;
-                                 ++address)
-                                addFactoryNumberRead(round, address, false);
-                        }
-                    }});
+    return {[this, round, dataBytes] {
+                send(round, TListComand::GetTypeProt, kDiscoveryAddress,
+                     std::vector<uint8_t>(dataBytes, 0));
+            },
+            [this, round](const StepResult &result) { discovered(round, result); }};
 }
 
-void LineScanner::addFactoryNumberRead(const Round &round, int address, bool alwaysReport)
+void LineScanner::discovered(const Round &round, const StepResult &result)
 {
-    m_sequence.addNext(
-        {[this, round, address] { send(round, TListComand::GetYear, uint16_t(address)); },
-         [this, round, address, alwaysReport](const StepResult &result) {
-             if (portFailed(result))
-                 return;
-             const bool read = result.outcome == LineOutcome::Good && result.ok();
-             if (!read && !alwaysReport)
-                 return;
-             FoundDevice device{round.baud, round.protocol, address, {}, {}, m_speedIsServers};
-             if (read) {
-                 device.serial = result.values.identity->serial;
-                 device.year = result.values.identity->year;
-             }
-             emit found(device);
-         }});
+    if (portFailed(result))
+        return;
+    if (m_extraWaitMs == 0)
+        emit progress(++m_roundsDone, m_rounds);
+    if (result.outcome == LineOutcome::Good && result.ok()) {
+        const int address = result.values.found->address;
+        if (!reported(round, address))
+            m_sequence.addNext(factoryNumberRead(round, address, Read::Found));
+    } else if (result.nativeUnit) {
+        // A native unit at this speed; Modbus units here would have garbled its answer.
+        const Round native{round.baud, kProtocolNative};
+        if (!reported(native, result.nativeUnit->address))
+            m_sequence.addNext(factoryNumberRead(native, result.nativeUnit->address, Read::Found));
+    } else if (result.outcome != LineOutcome::NoReply) {
+        // Several devices answered at once.
+        for (int address = m_plan.firstAddress; address <= m_plan.lastAddress; ++address)
+            m_sequence.addNext(factoryNumberRead(round, address, Read::Sweep));
+    } else if (result.heardBytes > 0) {
+        retryLater(round, kDiscoveryAddress, Read::Found);
+    }
+}
+
+RequestSequence::Step LineScanner::factoryNumberRead(const Round &round, int address, Read read)
+{
+    return {[this, round, address] { send(round, TListComand::GetYear, uint16_t(address)); },
+            [this, round, address, read](const StepResult &result) {
+                factoryNumberDone(round, address, read, result);
+            }};
+}
+
+void LineScanner::factoryNumberDone(const Round &round, int address, Read read,
+                                    const StepResult &result)
+{
+    if (portFailed(result))
+        return;
+    const bool identified = result.outcome == LineOutcome::Good && result.ok();
+    FoundDevice device{round.baud, round.protocol, address, {}, {}, m_speedIsServers};
+    if (identified) {
+        device.serial = result.values.identity->serial;
+        device.year = result.values.identity->year;
+        report(device);
+        return;
+    }
+    const bool secondLook = m_extraWaitMs > 0;
+    if (result.heardBytes > 0 && !secondLook) {
+        retryLater(round, address, read);
+        // Most likely an address asked before, whose reply came late.
+        const int foreign = result.foreignAddress;
+        if (result.outcome == LineOutcome::ForeignReply && read == Read::Sweep &&
+            foreign >= m_plan.firstAddress && foreign <= m_plan.lastAddress)
+            retryLater(round, foreign, read);
+        return;
+    }
+    if (read == Read::Found)
+        report(device);
+}
+
+void LineScanner::retryLater(const Round &round, int address, Read read)
+{
+    const bool queued = std::any_of(m_retries.begin(), m_retries.end(), [&](const Retry &r) {
+        return r.round.baud == round.baud && r.round.protocol == round.protocol &&
+               r.address == address;
+    });
+    if (!queued)
+        m_retries << Retry{round, address, read};
+}
+
+bool LineScanner::reported(const Round &round, int address) const
+{
+    return std::any_of(m_reported.begin(), m_reported.end(), [&](const FoundDevice &device) {
+        return device.baud == round.baud && device.protocol == round.protocol &&
+               device.address == address;
+    });
+}
+
+void LineScanner::report(const FoundDevice &device)
+{
+    if (reported({device.baud, device.protocol}, device.address))
+        return;
+    m_reported << device;
+    emit found(device);
 }

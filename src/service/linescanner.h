@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QTimer>
 
 #include <optional>
 
@@ -37,14 +38,23 @@ struct ScanPlan
 
 // Finds the devices on a line at every speed and protocol of a plan: the discovery frame first; a
 // garbled answer means several devices answered, and then every address of the plan is asked for
-// its factory number. A line whose speed the tool cannot set (a raw TCP server) is scanned at its
-// port's speed only. Each time-out is the wire time plus the margin plus the connection's round
-// trip.
+// its factory number. A native unit answers the Modbus discovery too (the frame is a valid native
+// one): that means a native unit at this speed, not a crowd of Modbus units. A line whose speed
+// the tool cannot set (a raw TCP server) is scanned at its port's speed only. Each time-out is the
+// wire time plus the margin, the adapter's latency and the connection's round trip. A reply that
+// comes later still leaves its bytes: the scan ends with a second, patient look where any came.
 class LineScanner : public QObject
 {
     Q_OBJECT
 
 public:
+    // A USB adapter holds received bytes for its latency timer, 16 ms on the common chips; the
+    // request may wait as long at the far end.
+    static constexpr int kAdapterLatencyMs = 16;
+    static constexpr int kLatencyAllowanceMs = 2 * kAdapterLatencyMs;
+    // Added to each time-out of the second look: a busy machine, a slow unit, replies in pieces.
+    static constexpr int kSecondLookExtraMs = 250;
+
     explicit LineScanner(LineSession &session, QObject *parent = nullptr);
 
     void start(const ScanPlan &plan);
@@ -67,9 +77,30 @@ private:
         int baud;
         uint8_t protocol;
     };
+    // How a factory number read goes on when no identity comes back.
+    enum class Read {
+        Found, // a unit answered the discovery: it is reported all the same
+        Sweep, // an address of the sweep: nothing there, unless bytes came
+    };
+    // What the second look asks again.
+    struct Retry
+    {
+        Round round;
+        int address; // kDiscoveryAddress: the discovery
+        Read read;
+    };
 
     void addDiscovery(const Round &round);
-    void addFactoryNumberRead(const Round &round, int address, bool alwaysReport);
+    RequestSequence::Step discovery(const Round &round);
+    void discovered(const Round &round, const StepResult &result);
+    RequestSequence::Step factoryNumberRead(const Round &round, int address, Read read);
+    void factoryNumberDone(const Round &round, int address, Read read, const StepResult &result);
+    void report(const FoundDevice &device);
+    bool reported(const Round &round, int address) const;
+    // Bytes came, but no reply: asked again at the end.
+    void retryLater(const Round &round, int address, Read read);
+    void sequenceFinished();
+    void lookAgain();
     // Puts the line at the round's speed and protocol and sends one request.
     void send(const Round &round, TListComand command, uint16_t address,
               const std::vector<uint8_t> &bytes = {});
@@ -79,6 +110,11 @@ private:
     RequestSequence m_sequence;
     ScanPlan m_plan;
     QString m_error;
+    QList<FoundDevice> m_reported;
+    QList<Retry> m_retries;
+    QTimer m_settle; // before the second look
+    int m_extraWaitMs = 0;
+    bool m_stopped = false;
     bool m_speedIsServers = false;
     int m_roundsDone = 0;
     int m_rounds = 0;

@@ -1,6 +1,7 @@
 #include "linesession.h"
 
 LineSession::LineSession(const LineSettings &settings)
+    : m_tries(settings.tries)
 {
     m_port.setPort(settings.portName);
     m_port.setBaudRate(settings.baud);

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // Where and how to talk to a device.
@@ -17,6 +18,10 @@ struct LineSettings
     uint8_t protocol = kProtocolModbus;
     uint16_t address = 1;
     int replyTimeoutMs = ExchangeEngine::kReplyTimeoutMs;
+    // Of a failed transaction, where an operation tries again (profiles, commissioning).
+    int tries = kDefaultTries;
+
+    static constexpr int kDefaultTries = 3;
 
     bool operator==(const LineSettings &) const = default;
 };
@@ -38,9 +43,14 @@ public:
     const ExchangeData &data() const { return m_engine->data(); }
     RecordingViews &views() { return m_views; }
     SerialPort &port() { return m_port; }
+    int tries() const { return m_tries; }
+
+    // Where an operation tries again: once a transaction has ended, with the tries it took.
+    std::function<void(TListComand command, int tries)> onTried;
 
 private:
     SerialPort m_port;
     RecordingViews m_views;
     std::unique_ptr<ExchangeEngine> m_engine;
+    int m_tries = LineSettings::kDefaultTries;
 };

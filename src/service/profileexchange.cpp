@@ -132,6 +132,7 @@ ProfileExchange::ProfileExchange(LineSession &session, QObject *parent)
     , m_session(session)
     , m_sequence(session)
 {
+    m_sequence.setTries(session.tries());
     connect(&m_sequence, &RequestSequence::finished, this, &ProfileExchange::finished);
 }
 

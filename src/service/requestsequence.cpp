@@ -3,6 +3,19 @@
 #include "exchangetexts.h"
 #include "linesession.h"
 
+namespace {
+
+StepResult ended(LineOutcome outcome, const QString &failure, bool portFailed = false)
+{
+    StepResult result;
+    result.outcome = outcome;
+    result.failure = failure;
+    result.portFailed = portFailed;
+    return result;
+}
+
+} // namespace
+
 RequestSequence::RequestSequence(LineSession &session, QObject *parent)
     : QObject(parent)
     , m_session(session)
@@ -26,6 +39,7 @@ void RequestSequence::addNext(Step step)
 void RequestSequence::start()
 {
     m_running = true;
+    m_stopping = false;
     // Queued, so that `finished` never comes before start() has returned.
     QMetaObject::invokeMethod(this, &RequestSequence::sendNext, Qt::QueuedConnection);
 }
@@ -33,6 +47,7 @@ void RequestSequence::start()
 void RequestSequence::stop()
 {
     m_steps.clear();
+    m_stopping = true;
     if (m_running && !m_onLine) {
         m_running = false;
         emit finished();
@@ -50,25 +65,32 @@ void RequestSequence::sendNext()
     }
     m_current = std::move(m_steps.front());
     m_steps.pop_front();
+    m_try = 1;
+    sendCurrent();
+}
+
+void RequestSequence::sendCurrent()
+{
+    if (!m_running)
+        return;
     m_refusal.clear();
+    m_command.reset();
     try {
         m_current.send();
     } catch (const RequestRefused &refusal) {
-        complete({LineOutcome::Good, QString::fromUtf8(refusal.what()), false, {}});
+        complete(ended(LineOutcome::Good, QString::fromUtf8(refusal.what())));
         return;
     } catch (const std::exception &error) {
         // The port failed: nothing more can be sent.
         m_steps.clear();
-        complete({LineOutcome::NoReply, QString::fromUtf8(error.what()), true, {}});
+        complete(ended(LineOutcome::NoReply, QString::fromUtf8(error.what()), true));
         return;
     }
     m_onLine = m_session.data().AwaitingReply;
     if (!m_onLine) {
         // Refused before the line: a command this protocol does not offer, say.
-        complete({LineOutcome::Good,
-                  m_refusal.isEmpty() ? ExchangeTexts::noReply() : m_refusal,
-                  false,
-                  {}});
+        complete(
+            ended(LineOutcome::Good, m_refusal.isEmpty() ? ExchangeTexts::noReply() : m_refusal));
     }
 }
 
@@ -78,7 +100,13 @@ void RequestSequence::onDone(const TransactionResult &result)
     if (!m_onLine || result.continued)
         return;
     m_onLine = false;
-    complete({result.outcome, failureText(result), false, result.values});
+    m_command = result.command;
+    StepResult step = ended(result.outcome, failureText(result));
+    step.values = result.values;
+    step.heardBytes = result.heardBytes;
+    step.nativeUnit = result.nativeUnit;
+    step.foreignAddress = result.foreignAddress;
+    complete(step);
 }
 
 void RequestSequence::onPortLost(const QString &text)
@@ -88,11 +116,24 @@ void RequestSequence::onPortLost(const QString &text)
     if (!m_onLine)
         return;
     m_onLine = false;
-    complete({LineOutcome::NoReply, text, true, {}});
+    complete(ended(LineOutcome::NoReply, text, true));
 }
 
-void RequestSequence::complete(const StepResult &result)
+bool RequestSequence::tryAgain(const StepResult &result) const
 {
+    return m_try < m_tries && !result.answered() && !result.portFailed && !m_stopping;
+}
+
+void RequestSequence::complete(StepResult result)
+{
+    if (tryAgain(result)) {
+        ++m_try;
+        QMetaObject::invokeMethod(this, &RequestSequence::sendCurrent, Qt::QueuedConnection);
+        return;
+    }
+    if (m_tries > 1 && m_command && m_session.onTried)
+        m_session.onTried(*m_command, m_try);
+    result.tries = m_try;
     m_insertAt = 0;
     if (m_current.done)
         m_current.done(result);

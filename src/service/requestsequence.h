@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 
 class LineSession;
 
@@ -21,6 +22,13 @@ struct StepResult
     bool portFailed = false;
     // What the reply carried.
     ReplyValues values;
+    // How many times the request went out.
+    int tries = 1;
+    // Bytes that arrived for it, a reply or not.
+    int heardBytes = 0;
+    // A native unit's answer to the Modbus discovery frame.
+    std::optional<DiscoveryAnswer> nativeUnit;
+    uint16_t foreignAddress = 0; // where a foreign reply came from
 
     // The device answered, though perhaps with a refusal.
     bool answered() const
@@ -49,6 +57,9 @@ public:
     void add(Step step);
     // From a step's `done`: the step goes out before those queued, after any added so before it.
     void addNext(Step step);
+    // A step whose reply was lost or spoiled goes out again, `tries` times in all; a refusal is
+    // never tried again. 1 by default.
+    void setTries(int tries) { m_tries = tries; }
     void start();
     // Drops the steps not yet sent; `finished` follows once the one on the line has ended.
     void stop();
@@ -59,9 +70,11 @@ signals:
 
 private:
     void sendNext();
+    void sendCurrent();
+    bool tryAgain(const StepResult &result) const;
     void onDone(const TransactionResult &result);
     void onPortLost(const QString &text);
-    void complete(const StepResult &result);
+    void complete(StepResult result);
     static QString failureText(const TransactionResult &result);
 
     LineSession &m_session;
@@ -69,6 +82,10 @@ private:
     Step m_current;
     bool m_running = false;
     bool m_onLine = false;
-    QString m_refusal; // why the engine did not send the current step's request
+    bool m_stopping = false; // no step goes out again
+    QString m_refusal;       // why the engine did not send the current step's request
     std::size_t m_insertAt = 0;
+    int m_tries = 1;
+    int m_try = 1;                        // of the current step
+    std::optional<TListComand> m_command; // of the current step's latest transaction
 };

@@ -4,6 +4,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -28,6 +30,19 @@ struct Run
 // What the line does wrong in a row of the fault table.
 enum class LineFault { Drop, Corrupt, SplitWithExtra, Silent, StrayBytes };
 
+// How a line of the field differs from a clean one, in a row of the line table.
+enum class LineCondition {
+    Clean,
+    NoiseAfter, // two bytes 15 ms after each reply: after the next purge when polled fast
+    Latency,    // a USB adapter's 16 ms latency timer
+    Echo,       // the adapter hears its own requests
+    SlowUnit,   // 30 ms before each reply
+    Split,      // replies in pieces 30..100 ms apart
+    // The scan and the search ask Modbus only, where the native unit answers the discovery.
+    NativeAnswersModbusDiscovery,
+    OtherAddress, // the unit answers as 13
+};
+
 const QByteArray kProfile = R"({"format": "pultimo-485 device profile", "version": 1,
                                 "brightness": 1, "setpoint1": 90})";
 
@@ -37,6 +52,7 @@ constexpr int kBoundMs = 20000;
 } // namespace
 
 Q_DECLARE_METATYPE(LineFault)
+Q_DECLARE_METATYPE(LineCondition)
 
 // pultimo-cli as a separate process on the simulated line: its output and exit codes.
 class TestCli : public QObject
@@ -57,6 +73,8 @@ private slots:
     void switchesTheProtocol();
     void everyCommandEndsWhateverTheLineDoes_data();
     void everyCommandEndsWhateverTheLineDoes();
+    void copesWithTheLineAsItIs_data();
+    void copesWithTheLineAsItIs();
     void pollGoesOnThroughFailures();
     void pollEndsWhenThePortIsLost();
     void modbusRefusesAddressesOfNoOneUnit_data();
@@ -96,8 +114,10 @@ private:
     Run run(const QStringList &arguments, bool withPort = true, const QString &outputFile = {},
             int signalAfterMs = 0, int signalNumber = SIGINT);
     // commission with the line's port in front of `arguments`: the simulator puts the next of
-    // `units` on the line as each unit's line comes out; every prompt is answered with Enter.
-    Run commission(const QStringList &arguments, const QList<DeviceState> &units);
+    // `units` on the line as each unit's line comes out, each played as `played` with its state;
+    // every prompt is answered with Enter.
+    Run commission(const QStringList &arguments, const QList<DeviceState> &units,
+                   LineDevice played = {});
     QString writeFile(const QString &name, const QByteArray &bytes) const;
     QString file(const QString &name) const { return m_home.filePath(name); }
 
@@ -330,6 +350,103 @@ void TestCli::everyCommandEndsWhateverTheLineDoes()
         QVERIFY2(result.err.contains(m_sim->portPath() + ": "), qPrintable(result.err));
 }
 
+void TestCli::copesWithTheLineAsItIs_data()
+{
+    QTest::addColumn<LineCondition>("condition");
+    QTest::addColumn<QString>("command");
+    const std::pair<const char *, LineCondition> conditions[] = {
+        {"clean", LineCondition::Clean},
+        {"noise after", LineCondition::NoiseAfter},
+        {"latency 16 ms", LineCondition::Latency},
+        {"echo", LineCondition::Echo},
+        {"slow unit 30 ms", LineCondition::SlowUnit},
+        {"split", LineCondition::Split},
+        {"native unit answering the Modbus discovery", LineCondition::NativeAnswersModbusDiscovery},
+        {"unit answering from another address", LineCondition::OtherAddress},
+    };
+    for (const auto &[name, condition] : conditions) {
+        for (const char *command :
+             {"find", "scan", "read-all", "write-all", "poll", "commission"}) {
+            // The unit names 13 in its discovery answer, and is never heard at its own address:
+            // the search cannot read its number and waits for a unit it can take.
+            if (condition == LineCondition::OtherAddress && command == QLatin1String("commission"))
+                continue;
+            QTest::addRow("%s, %s", name, command) << condition << QString::fromLatin1(command);
+        }
+    }
+}
+
+void TestCli::copesWithTheLineAsItIs()
+{
+    QFETCH(LineCondition, condition);
+    QFETCH(QString, command);
+    Faults faults;
+    faults.split = condition == LineCondition::Split;
+    faults.noiseAfter = condition == LineCondition::NoiseAfter ? 2 : 0;
+    faults.noiseAfterMs = 15;
+    faults.latencyMs = condition == LineCondition::Latency ? 16 : 0;
+    faults.echo = condition == LineCondition::Echo;
+    m_sim->setFaults(faults, 11);
+    LineDevice unit;
+    unit.state.brightness = 0; // the profile's 1 is a change
+    unit.answerDelayMs = condition == LineCondition::SlowUnit ? 30 : 0;
+    unit.answerAs = condition == LineCondition::OtherAddress ? 13 : 0;
+    m_sim->setDevices({unit});
+    const QStringList searched = condition == LineCondition::NativeAnswersModbusDiscovery
+                                     ? QStringList{"--bauds", "9600", "--protocols", "mb"}
+                                     : QStringList{"--bauds", "9600"};
+
+    if (command == "commission") {
+        const QString plan = writeFile("plan.csv", "address,serial,year,profile\n2,501,2026,\n");
+        QFile::remove(file("report.csv"));
+        const Run result =
+            commission(QStringList{plan, "--report", file("report.csv"), "--profile",
+                                   writeFile("unit.json", kProfile), "--auto", "--scan"} +
+                           searched,
+                       {unit.state}, unit);
+        QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+        QCOMPARE(result.out, QStringLiteral("row=1 address=2 serial=501 result=ok\n"));
+        QCOMPARE(m_unitsDone.first().brightness, 1);
+        return;
+    }
+    const QHash<QString, QStringList> arguments = {
+        {"find", {"find"}},
+        {"scan", QStringList{"scan"} + searched},
+        {"read-all", {"read-all"}},
+        {"write-all", {"write-all", writeFile("profile.json", kProfile)}},
+        {"poll", {"poll", "--interval", "10", "--count", "6"}},
+    };
+    const Run result = run(arguments[command]);
+    const bool otherAddress = condition == LineCondition::OtherAddress;
+    if (otherAddress && command != "find" && command != "scan") {
+        QCOMPARE(result.exitCode, 3);
+        QVERIFY2(result.err.contains(QStringLiteral("Ответ от другого прибора (адрес 13)")),
+                 qPrintable(result.err));
+        return;
+    }
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    if (command == "find") {
+        QCOMPARE(result.out, otherAddress ? QStringLiteral("address=13 protocol=ks\n")
+                                          : QStringLiteral("address=1 protocol=ks\n"));
+    } else if (command == "scan") {
+        // Nobody answers at 13: the unit is named as it named itself, without its number.
+        QCOMPARE(result.out,
+                 otherAddress
+                     ? QStringLiteral("baud=9600 protocol=ks address=13 serial=- year=-\n")
+                     : QStringLiteral("baud=9600 protocol=ks address=1 serial=1234 year=2024\n"));
+    } else if (command == "read-all") {
+        const QJsonObject profile = QJsonDocument::fromJson(result.out.toUtf8()).object();
+        QCOMPARE(profile.value("parameters").toObject().keys(), (QStringList{"1", "2", "3"}));
+        QCOMPARE(profile.value("identity").toObject().value("serial").toInt(), 1234);
+        QCOMPARE(profile.value("address").toInt(), 1);
+        QVERIFY2(profile.contains("info") && profile.contains("setpoint2"), qPrintable(result.out));
+    } else if (command == "write-all") {
+        QCOMPARE(m_sim->state().brightness, 1);
+    } else {
+        QCOMPARE(result.out.count(u'\n'), 1 + 6);
+    }
+}
+
 void TestCli::pollGoesOnThroughFailures()
 {
     Faults faults;
@@ -502,9 +619,14 @@ void TestCli::signalEndsAPollInOrder()
     QVERIFY2(!QFile::exists(lock), qPrintable(lock));
 }
 
-Run TestCli::commission(const QStringList &arguments, const QList<DeviceState> &units)
+Run TestCli::commission(const QStringList &arguments, const QList<DeviceState> &units,
+                        LineDevice played)
 {
-    m_sim->setDevices({LineDevice{units.first()}});
+    const auto putOnLine = [&](const DeviceState &unit) {
+        played.state = unit;
+        m_sim->setDevices({played});
+    };
+    putOnLine(units.first());
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", m_home.path());
@@ -517,7 +639,7 @@ Run TestCli::commission(const QStringList &arguments, const QList<DeviceState> &
             result.out += QString::fromUtf8(process.readLine());
             m_unitsDone << m_sim->state();
             if (next < units.size())
-                m_sim->setDevices({LineDevice{units[next++]}});
+                putOnLine(units[next++]);
         }
     };
     connect(&process, &QProcess::readyReadStandardOutput, this, readUnits);

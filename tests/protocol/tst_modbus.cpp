@@ -54,6 +54,8 @@ private slots:
     void replyConversion_data();
     void replyConversion();
     void negativeSetpointSurvivesTheRoundTrip();
+    void nativeAnswersToTheModbusDiscovery_data();
+    void nativeAnswersToTheModbusDiscovery();
 };
 
 void TestModbus::requestMapping_data()
@@ -231,6 +233,27 @@ void TestModbus::negativeSetpointSurvivesTheRoundTrip()
 
     const QByteArray native = convert(C::GetUst2, 1, readReply(registerValue.toHex()));
     QCOMPARE(int(int8_t(native[3])), -5);
+}
+
+void TestModbus::nativeAnswersToTheModbusDiscovery_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("address"); // -1: not a native unit's answer
+    QTest::newRow("native unit 5") << withCrc("0500ff0000") << 5;
+    QTest::newRow("native unit 300, noise after") << withCrc("2c01ff0000") + "\x55" << 300;
+    QTest::newRow("Modbus unit 12") << withCrc("0c77020001") << -1;
+    QTest::newRow("native unit that says it speaks Modbus") << withCrc("0500ff0001") << -1;
+    QTest::newRow("native answer, bad CRC") << withCrc("0500ff0000").replace(3, 1, "\x01") << -1;
+    QTest::newRow("cut short") << withCrc("0500ff0000").left(6) << -1;
+}
+
+void TestModbus::nativeAnswersToTheModbusDiscovery()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(int, address);
+    const auto answer = nativeDiscoveryAnswer(reinterpret_cast<const uint8_t *>(reply.constData()),
+                                              int(reply.size()));
+    QCOMPARE(answer ? int(answer->address) : -1, address);
 }
 
 QTEST_APPLESS_MAIN(TestModbus)

@@ -60,6 +60,9 @@ private slots:
     void findsOneDeviceAtAnySpeedAndProtocol();
     void findsSeveralDevicesOnOneLine_data();
     void findsSeveralDevicesOnOneLine();
+    void aNativeAnswerToTheModbusDiscoveryIsOneNativeUnit_data();
+    void aNativeAnswerToTheModbusDiscoveryIsOneNativeUnit();
+    void looksAgainWhereRepliesCameInPieces();
     void findsNothingOnASilentLine();
     void timeoutFollowsTheWire();
 };
@@ -115,6 +118,36 @@ void TestLineScan::findsSeveralDevicesOnOneLine()
     }
     ServiceFixture line(devices);
     QCOMPARE(scan(*line.session, plan(bauds, 20, kBusyMachineMarginMs)), expected);
+}
+
+void TestLineScan::aNativeAnswerToTheModbusDiscoveryIsOneNativeUnit_data()
+{
+    QTest::addColumn<QList<uint8_t>>("protocols");
+    QTest::addColumn<int>("frames"); // the unit heard
+    // Alone: the native answer is all the Modbus round needs, no sweep of the Modbus addresses.
+    QTest::newRow("Modbus only") << QList<uint8_t>{kProtocolModbus} << 2;
+    // Found by the native round already: reported once.
+    QTest::newRow("both protocols") << QList<uint8_t>{kProtocolNative, kProtocolModbus} << 3;
+}
+
+void TestLineScan::aNativeAnswerToTheModbusDiscoveryIsOneNativeUnit()
+{
+    QFETCH(QList<uint8_t>, protocols);
+    QFETCH(int, frames);
+    ServiceFixture line({ServiceFixture::device("ks:5@9600")});
+    ScanPlan plan{{9600}, protocols};
+    QCOMPARE(scan(*line.session, plan), QStringList{"9600 ks 5 1234 2024"});
+    QCOMPARE(line.sim.receivedCount(), frames);
+}
+
+void TestLineScan::looksAgainWhereRepliesCameInPieces()
+{
+    // Pieces 30..100 ms apart outlast a 115200 bit/s time-out; their bytes call for a second look.
+    ServiceFixture line({ServiceFixture::device("mb:7@115200", identity(1007, 21))});
+    Faults faults;
+    faults.split = true;
+    line.sim.setFaults(faults, 3);
+    QCOMPARE(scan(*line.session, plan({115200}, 20)), QStringList{"115200 mb 7 1007 2021"});
 }
 
 void TestLineScan::findsNothingOnASilentLine()

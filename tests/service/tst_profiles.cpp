@@ -2,6 +2,7 @@
 #include "profileexchange.h"
 #include "servicefixture.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <limits>
@@ -56,6 +57,8 @@ private slots:
     void reportsASettingTheDeviceRefuses_data();
     void reportsASettingTheDeviceRefuses();
     void stopsWhenTheDeviceFallsSilent();
+    void triesALostOrSpoiledReplyAgain_data();
+    void triesALostOrSpoiledReplyAgain();
 };
 
 void TestProfiles::copiesAConfigurationToADeviceOfTheOtherProtocol()
@@ -220,6 +223,9 @@ void TestProfiles::reportsASettingTheDeviceRefuses()
              qPrintable(rowStates.join(' ')));
     QVERIFY(rowStates.contains("setpoint1=OK"));
     QCOMPARE(line.sim.state().serialNumber, DeviceState().serialNumber);
+    // A refusal is an answer: nothing went out twice.
+    const QByteArrayList frames = line.sim.receivedFrames();
+    QCOMPARE(QSet<QByteArray>(frames.begin(), frames.end()).size(), frames.size());
 }
 
 void TestProfiles::stopsWhenTheDeviceFallsSilent()
@@ -233,8 +239,55 @@ void TestProfiles::stopsWhenTheDeviceFallsSilent()
     run(profiles, [&] { profiles.write(profile); });
     QVERIFY(!profiles.answered());
     QCOMPARE(profiles.error(), QStringLiteral("Прибор не отвечает"));
-    // One request went out, nothing after it.
-    QCOMPARE(line.sim.receivedCount(), 1);
+    // The first write went out three times, nothing after it.
+    const QByteArrayList frames = line.sim.receivedFrames();
+    QCOMPARE(frames.size(), LineSettings::kDefaultTries);
+    QCOMPARE(frames.count(frames.first()), LineSettings::kDefaultTries);
+}
+
+void TestProfiles::triesALostOrSpoiledReplyAgain_data()
+{
+    QTest::addColumn<QString>("spec");
+    QTest::addColumn<uint8_t>("protocol");
+    QTest::addColumn<double>("drop");
+    QTest::addColumn<double>("corrupt");
+    QTest::newRow("native, replies lost") << "ks:3" << kProtocolNative << 0.3 << 0.0;
+    QTest::newRow("native, replies garbled") << "ks:3" << kProtocolNative << 0.0 << 0.3;
+    QTest::newRow("modbus, replies lost") << "mb:3" << kProtocolModbus << 0.3 << 0.0;
+    QTest::newRow("modbus, replies garbled") << "mb:3" << kProtocolModbus << 0.0 << 0.3;
+}
+
+void TestProfiles::triesALostOrSpoiledReplyAgain()
+{
+    QFETCH(QString, spec);
+    QFETCH(uint8_t, protocol);
+    QFETCH(double, drop);
+    QFETCH(double, corrupt);
+    ServiceFixture line({ServiceFixture::device(spec, configured())}, 9600, protocol, 3);
+    Faults faults;
+    faults.drop = drop;
+    faults.corrupt = corrupt;
+    // Drawn so that no request loses all three of its replies.
+    line.sim.setFaults(faults, 4);
+    ProfileExchange profiles(*line.session);
+    QStringList tries;
+    line.session->onTried = [&](TListComand command, int count) {
+        tries << QStringLiteral("%1 %2").arg(commandName(command)).arg(count);
+    };
+
+    run(profiles, [&] { profiles.readAll(); });
+    QVERIFY2(profiles.answered(), qPrintable(profiles.error()));
+    QCOMPARE(profiles.device().brightness, 2);
+    QCOMPARE(profiles.device().info, QStringLiteral("Насосная №2, ввод А"));
+    QVERIFY2(!tries.filter(QRegularExpression(" [23]$")).isEmpty(), qPrintable(tries.join(", ")));
+
+    DeviceProfile wanted;
+    wanted.brightness = 0;
+    wanted.setpoints = {11, -12};
+    run(profiles, [&] { profiles.write(wanted); });
+    QVERIFY2(profiles.answered(), qPrintable(profiles.error()));
+    QCOMPARE(states(profiles.rows()),
+             (QStringList{"brightness=OK", "setpoint1=OK", "setpoint2=OK"}));
 }
 
 QTEST_GUILESS_MAIN(TestProfiles)

@@ -243,9 +243,12 @@ void TestSimulator::answersAsTheDeviceDoes_data()
         << "01 00 00 00 | 2C 01 4A";
     QTest::newRow("ks discovery") << ks << false << 3 << "FF 77 FF 00 00 00"
                                   << "01 00 FF 00 00";
-    QTest::newRow("ks ignores the Modbus discovery")
-        << ks << false << 3 << "FF 77 FF FF 00 01 | 01 00 43"
-        << " | 01 00 43 01";
+    QTest::newRow("ks answers the Modbus discovery, a valid native frame")
+        << ks << false << 3 << "FF 77 FF FF 00 01"
+        << "01 00 FF 00 00";
+    QTest::newRow("ks answers the discovery at its own address")
+        << ks << false << 3 << "01 00 FF 00 00 00"
+        << "01 00 FF 00 00";
     QTest::newRow("ks SetTypeProt, then speaks Modbus")
         << ks << false << 3 << "00 00 FE 01 00 | 01 03 03 EE 00 01"
         << "00 00 FE 00 | 01 03 02 00 01";
@@ -600,9 +603,9 @@ void TestSimulator::devicesAnswerTheirOwnAddress_data()
     QTest::newRow("native frame heard by a Modbus device") << "mb:5"
                                                            << "05 00 43"
                                                            << "05 80 01";
-    QTest::newRow("each discovery finds its one device") << "ks:5 mb:12"
-                                                         << "FF 77 FF 00 00 00 | FF 77 FF FF 00 01"
-                                                         << "05 00 FF 00 00 | 0C 77 02 00 01";
+    QTest::newRow("the native discovery finds the native device only") << "ks:5 mb:12"
+                                                                       << "FF 77 FF 00 00 00"
+                                                                       << "05 00 FF 00 00";
     QTest::newRow("a write changes only its device") << "ks:5 ks:6"
                                                      << "05 00 03 02 | 05 00 43 | 06 00 43"
                                                      << "05 00 03 00 | 05 00 43 02 | 06 00 43 01";
@@ -636,6 +639,10 @@ void TestSimulator::simultaneousRepliesCollide_data()
     QTest::newRow("Modbus discovery, two devices") << "mb:5 mb:12"
                                                    << "FF 77 FF FF 00 01"
                                                    << "05 77 02 00 01";
+    // The native device takes the Modbus discovery for a native one and answers it.
+    QTest::newRow("Modbus discovery, a native and a Modbus device") << "mb:12 ks:5"
+                                                                    << "FF 77 FF FF 00 01"
+                                                                    << "0C 77 02 00 01";
     // The Modbus device takes a native frame to its slave number for an unknown function.
     QTest::newRow("one address in both protocols, native request") << "ks:7 mb:7"
                                                                    << "07 00 43"
