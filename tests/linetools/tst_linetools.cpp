@@ -430,9 +430,10 @@ void TestLineTools::commissioningRunsAPlanFromTheWindow()
 void TestLineTools::commissioningDialogSaysWhatItsFieldsAre()
 {
     WindowFixture fixture(kProtocolNative);
-    // No unit on the line: a run waits for one.
-    fixture.simulator.setDevices({});
+    // A silent line: a run waits for a unit.
+    fixture.simulator.setSilent(true);
     QPointer<CommissioningDialog> dialog = openCommissioning(fixture);
+    const qint64 heardBefore = fixture.simulator.receivedCount();
     QVERIFY(dialog);
     for (const char *field : {"Plan", "Report", "Profile"}) {
         const QString name = QLatin1String(field);
@@ -458,7 +459,7 @@ void TestLineTools::commissioningDialogSaysWhatItsFieldsAre()
     QCOMPARE(step->text(), QString());
     start->click();
     QCOMPARE(step->text(), LineToolTexts::commissionNoReport());
-    QCOMPARE(fixture.simulator.receivedCount(), 0);
+    QCOMPARE(fixture.simulator.receivedCount(), heardBefore);
 
     // A plan that will not read says why, and shows no rows.
     planEdit->setText(fixture.folder.filePath(QStringLiteral("none.csv")));
@@ -474,8 +475,14 @@ void TestLineTools::commissioningDialogSaysWhatItsFieldsAre()
     child<QPushButton>(dialog, "StopButton")->click();
     QTRY_COMPARE_WITH_TIMEOUT(step->text(), LineToolTexts::commissionStopped(), kOperationMs);
     QVERIFY(start->isEnabled());
-    dialog->close();
-    QTRY_VERIFY(!dialog);
+
+    // The window closed during a run ends the run and the dialog with it.
+    const qint64 heard = fixture.simulator.receivedCount();
+    start->click();
+    // While it looks for a unit on the line.
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.simulator.receivedCount() > heard, kOperationMs);
+    fixture.close();
+    QVERIFY(!dialog);
     QCOMPARE(fixture.boxes, QStringList());
 }
 
