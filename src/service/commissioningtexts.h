@@ -103,6 +103,10 @@ inline QString resultRefused()
 {
     return QCoreApplication::translate("CommissioningTexts", "прибор отказал");
 }
+inline QString resultInterrupted()
+{
+    return QCoreApplication::translate("CommissioningTexts", "прервано");
+}
 // The summary page.
 inline QString summaryTitle()
 {
