@@ -115,22 +115,6 @@
         <translation>%1: the profile changes the line speed, the unit would be lost</translation>
     </message>
     <message>
-        <source>%1: не удалось открыть протокол (%2)</source>
-        <translation>%1: cannot open the report (%2)</translation>
-    </message>
-    <message>
-        <source>%1: ошибка записи протокола (%2)</source>
-        <translation>%1: error writing the report (%2)</translation>
-    </message>
-    <message>
-        <source>%1: не удалось прочитать протокол</source>
-        <translation>%1: cannot read the report</translation>
-    </message>
-    <message>
-        <source>%1: это не протокол ввода в эксплуатацию</source>
-        <translation>%1: this is not a commissioning report</translation>
-    </message>
-    <message>
         <source>%1, строка %2: испорченная запись</source>
         <translation>%1, line %2: damaged record</translation>
     </message>
@@ -145,10 +129,6 @@
     <message>
         <source>План</source>
         <translation>Plan</translation>
-    </message>
-    <message>
-        <source>Протокол</source>
-        <translation>Report</translation>
     </message>
     <message>
         <source>Дата</source>
@@ -193,6 +173,46 @@
     <message>
         <source>identity: прибор не сообщил заводской номер и год, а план задаёт их не полностью</source>
         <translation>identity: the unit did not tell its factory number and year, and the plan gives only one of them</translation>
+    </message>
+    <message>
+        <source>%1: не удалось открыть отчёт (%2)</source>
+        <translation>%1: cannot open the report (%2)</translation>
+    </message>
+    <message>
+        <source>%1: ошибка записи отчёта (%2)</source>
+        <translation>%1: error writing the report (%2)</translation>
+    </message>
+    <message>
+        <source>%1: не удалось прочитать отчёт</source>
+        <translation>%1: cannot read the report</translation>
+    </message>
+    <message>
+        <source>%1: это не отчёт о вводе в эксплуатацию</source>
+        <translation>%1: this is not a commissioning report</translation>
+    </message>
+    <message>
+        <source>введён</source>
+        <translation>commissioned</translation>
+    </message>
+    <message>
+        <source>настройки не совпали</source>
+        <translation>settings differ</translation>
+    </message>
+    <message>
+        <source>прибор не отвечает</source>
+        <translation>the unit does not answer</translation>
+    </message>
+    <message>
+        <source>прибор отказал</source>
+        <translation>the unit refused</translation>
+    </message>
+    <message>
+        <source>Отчёт</source>
+        <translation>Report</translation>
+    </message>
+    <message>
+        <source>прервано</source>
+        <translation>interrupted</translation>
     </message>
 </context>
 <context>
@@ -570,24 +590,8 @@
         <translation>Commissioning</translation>
     </message>
     <message>
-        <source>План...</source>
-        <translation>Plan...</translation>
-    </message>
-    <message>
-        <source>Протокол...</source>
-        <translation>Report...</translation>
-    </message>
-    <message>
-        <source>Профиль...</source>
-        <translation>Profile...</translation>
-    </message>
-    <message>
         <source>Планы (*.csv)</source>
         <translation>Plans (*.csv)</translation>
-    </message>
-    <message>
-        <source>Протоколы (*.csv)</source>
-        <translation>Reports (*.csv)</translation>
     </message>
     <message>
         <source>Искать прибор на всех скоростях и протоколах</source>
@@ -612,10 +616,6 @@
     <message>
         <source>Профиль</source>
         <translation>Profile</translation>
-    </message>
-    <message>
-        <source>Не задан файл протокола</source>
-        <translation>No report file given</translation>
     </message>
     <message>
         <source>Строка %1: подключите прибор (адрес %2)</source>
@@ -646,32 +646,64 @@
         <translation>Row %1: %2. Retry or skip?</translation>
     </message>
     <message>
-        <source>настройки не совпали</source>
-        <translation>settings differ</translation>
-    </message>
-    <message>
-        <source>прибор не отвечает</source>
-        <translation>the unit does not answer</translation>
-    </message>
-    <message>
-        <source>прибор отказал</source>
-        <translation>the unit refused</translation>
-    </message>
-    <message>
-        <source>прервано</source>
-        <translation>interrupted</translation>
-    </message>
-    <message>
         <source>Готово. Введено приборов: %1 из %2</source>
         <translation>Done. Units commissioned: %1 of %2</translation>
     </message>
     <message>
-        <source>Протокол и сводка в папке %1</source>
-        <translation>Report and summary in the folder %1</translation>
-    </message>
-    <message>
         <source>скорость сервера</source>
         <translation>server&apos;s speed</translation>
+    </message>
+    <message>
+        <source>Сервис</source>
+        <translation>Tools</translation>
+    </message>
+    <message>
+        <source>План…</source>
+        <translation>Plan…</translation>
+    </message>
+    <message>
+        <source>Отчёт…</source>
+        <translation>Report…</translation>
+    </message>
+    <message>
+        <source>Профиль…</source>
+        <translation>Profile…</translation>
+    </message>
+    <message>
+        <source>Отчёты (*.csv)</source>
+        <translation>Reports (*.csv)</translation>
+    </message>
+    <message>
+        <source>План ввода (CSV):</source>
+        <translation>Commissioning plan (CSV):</translation>
+    </message>
+    <message>
+        <source>Отчёт (CSV, дописывается):</source>
+        <translation>Report (CSV, appended to):</translation>
+    </message>
+    <message>
+        <source>Профиль по умолчанию (необязательно):</source>
+        <translation>Default profile (optional):</translation>
+    </message>
+    <message>
+        <source>Причина</source>
+        <translation>Reason</translation>
+    </message>
+    <message>
+        <source>Не задан файл плана</source>
+        <translation>No plan file given</translation>
+    </message>
+    <message>
+        <source>Не задан файл отчёта</source>
+        <translation>No report file given</translation>
+    </message>
+    <message>
+        <source>Остановлено</source>
+        <translation>Stopped</translation>
+    </message>
+    <message>
+        <source>Отчёт и сводка в папке %1</source>
+        <translation>Report and summary in the folder %1</translation>
     </message>
 </context>
 <context>
@@ -1297,6 +1329,10 @@ There is NO WARRANTY, to the extent permitted by law.</translation>
         <source>Пар.3</source>
         <translation>Par.3</translation>
     </message>
+    <message>
+        <source>перегрузка</source>
+        <translation>overrange</translation>
+    </message>
 </context>
 <context>
     <name>TForm1</name>
@@ -1495,6 +1531,10 @@ There is NO WARRANTY, to the extent permitted by law.</translation>
     <message>
         <source>Скорость линии задана в настройке сервера; программа её не меняет.</source>
         <translation>The line speed is set in the server; the tool does not change it.</translation>
+    </message>
+    <message>
+        <source>Показание %1 больше, чем помещается в четыре разряда</source>
+        <translation>The reading %1 is more than four digits show</translation>
     </message>
 </context>
 </TS>

@@ -1,5 +1,6 @@
 #include "commissioningdialog.h"
 
+#include "filefolder.h"
 #include "linesession.h"
 #include "linetooltexts.h"
 #include "modbus.h"
@@ -27,28 +28,11 @@ namespace Texts = LineToolTexts;
 constexpr int kStepFontPoints = 20;
 const QColor kOkColour(0xC8, 0xF0, 0xC8);
 const QColor kFailedColour(0xF8, 0xC0, 0xC0);
-enum Column { RowColumn, AddressColumn, SerialColumn, YearColumn, ResultColumn };
+enum Column { RowColumn, AddressColumn, SerialColumn, YearColumn, ResultColumn, ReasonColumn };
 
 QString optionalText(const std::optional<int> &value)
 {
     return value ? QString::number(*value) : QString();
-}
-
-QString resultText(UnitResult result)
-{
-    switch (result) {
-    case UnitResult::Differs:
-        return Texts::resultDiffers();
-    case UnitResult::NoAnswer:
-        return Texts::resultNoAnswer();
-    case UnitResult::Refused:
-        return Texts::resultRefused();
-    case UnitResult::Interrupted:
-        return Texts::resultInterrupted();
-    case UnitResult::Ok:
-        break;
-    }
-    return resultName(result);
 }
 
 } // namespace
@@ -57,9 +41,9 @@ CommissioningDialog::CommissioningDialog(LineSession &session, QWidget *parent)
     : LineWorkDialog(parent)
     , m_session(session)
     , m_scan(new QCheckBox(Texts::commissionScan(), this))
-    , m_table(
-          addTable("PlanTable", {Texts::commissionRow(), Texts::scanAddress(), Texts::scanSerial(),
-                                 Texts::scanYear(), Texts::profileState()}))
+    , m_table(addTable("PlanTable",
+                       {Texts::commissionRow(), Texts::scanAddress(), Texts::scanSerial(),
+                        Texts::scanYear(), Texts::profileState(), Texts::commissionReason()}))
     , m_step(new QLabel(this))
     , m_folder(new QLabel(this))
     , m_start(addButton(Texts::commissionStart(), "StartButton"))
@@ -69,19 +53,26 @@ CommissioningDialog::CommissioningDialog(LineSession &session, QWidget *parent)
 {
     setWindowTitle(Texts::commissionCaption());
     auto *files = new QGridLayout;
-    m_planEdit = addFileRow(files, Texts::commissionPlan(), "Plan", [this] {
-        return QFileDialog::getOpenFileName(this, Texts::commissionCaption(), {},
-                                            Texts::commissionPlanFilter());
-    });
-    m_reportEdit = addFileRow(files, Texts::commissionReport(), "Report", [this] {
-        return QFileDialog::getSaveFileName(this, Texts::commissionCaption(), {},
-                                            Texts::commissionReportFilter(), nullptr,
-                                            QFileDialog::DontConfirmOverwrite);
-    });
-    m_profileEdit = addFileRow(files, Texts::commissionProfile(), "Profile", [this] {
-        return QFileDialog::getOpenFileName(this, Texts::commissionCaption(), {},
-                                            Texts::profileFilter());
-    });
+    m_planEdit =
+        addFileRow(files, {Texts::commissionPlanLabel(), Texts::commissionPlan(), "Plan"}, [this] {
+            return QFileDialog::getOpenFileName(this, Texts::commissionCaption(), {},
+                                                Texts::commissionPlanFilter());
+        });
+    m_reportEdit = addFileRow(
+        files, {Texts::commissionReportLabel(), Texts::commissionReport(), "Report"}, [this] {
+            return FileFolder::withSuffix(
+                QFileDialog::getSaveFileName(this, Texts::commissionCaption(), {},
+                                             Texts::commissionReportFilter(), nullptr,
+                                             QFileDialog::DontConfirmOverwrite),
+                QStringLiteral("csv"));
+        });
+    m_profileEdit = addFileRow(
+        files, {Texts::commissionProfileLabel(), Texts::commissionProfile(), "Profile"}, [this] {
+            return QFileDialog::getOpenFileName(this, Texts::commissionCaption(), {},
+                                                Texts::profileFilter());
+        });
+    // The plan's rows show as soon as it is chosen, before the run.
+    connect(m_planEdit, &QLineEdit::editingFinished, this, &CommissioningDialog::previewPlan);
     m_scan->setObjectName(QStringLiteral("ScanCheck"));
     m_step->setObjectName(QStringLiteral("StepLabel"));
     QFont big = m_step->font();
@@ -114,20 +105,28 @@ CommissioningDialog::CommissioningDialog(LineSession &session, QWidget *parent)
     setDeciding(false);
 }
 
-QLineEdit *CommissioningDialog::addFileRow(QGridLayout *grid, const QString &button,
-                                           const char *name, const std::function<QString()> &choose)
+QLineEdit *CommissioningDialog::addFileRow(QGridLayout *grid, const FileRow &names,
+                                           const std::function<QString()> &choose)
 {
+    auto *label = new QLabel(names.label, this);
     auto *edit = new QLineEdit(this);
-    edit->setObjectName(QLatin1String(name) + QStringLiteral("Edit"));
-    QPushButton *browse = addButton(button, "");
-    browse->setObjectName(QLatin1String(name) + QStringLiteral("Button"));
+    label->setBuddy(edit);
+    const QLatin1String name(names.objectName);
+    label->setObjectName(name + QStringLiteral("Label"));
+    edit->setObjectName(name + QStringLiteral("Edit"));
+    QPushButton *browse = addButton(names.button, "");
+    browse->setObjectName(name + QStringLiteral("Button"));
     const int row = grid->rowCount();
-    grid->addWidget(edit, row, 0);
-    grid->addWidget(browse, row, 1);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(edit, row, 1);
+    grid->addWidget(browse, row, 2);
     connect(browse, &QPushButton::clicked, this, [edit, choose] {
         const QString path = choose();
-        if (!path.isEmpty())
-            edit->setText(path);
+        if (path.isEmpty())
+            return;
+        edit->setText(path);
+        // As if typed and confirmed.
+        emit edit->editingFinished();
     });
     return edit;
 }
@@ -161,15 +160,33 @@ std::optional<CommissioningPlan> CommissioningDialog::readPlanFiles()
         limits.defaultProfile = profile.profile;
         limits.defaultProfilePath = profilePath;
     }
-    const PlanParse parse = readPlan(m_planEdit->text().trimmed(), limits);
+    const QString planPath = m_planEdit->text().trimmed();
+    if (planPath.isEmpty()) {
+        m_step->setText(Texts::commissionNoPlan());
+        return std::nullopt;
+    }
+    const PlanParse parse = readPlan(planPath, limits);
     if (!parse.plan)
         m_step->setText(parse.error);
     return parse.plan;
 }
 
+void CommissioningDialog::previewPlan()
+{
+    if (isWorking())
+        return;
+    m_step->clear();
+    m_table->setRowCount(0);
+    if (m_planEdit->text().trimmed().isEmpty())
+        return;
+    if (const std::optional<CommissioningPlan> plan = readPlanFiles())
+        showPlan(*plan);
+}
+
 void CommissioningDialog::start()
 {
     m_folder->clear();
+    m_stopped = false;
     const std::optional<CommissioningPlan> plan = readPlanFiles();
     if (!plan)
         return;
@@ -217,8 +234,12 @@ void CommissioningDialog::showPlan(const CommissioningPlan &plan)
     m_table->setRowCount(0);
     for (const PlanRow &row : plan.rows) {
         m_table->insertRow(m_table->rowCount());
-        const QStringList cells = {QString::number(row.number), QString::number(row.address),
-                                   optionalText(row.serial), optionalText(row.year), QString()};
+        const QStringList cells = {QString::number(row.number),
+                                   QString::number(row.address),
+                                   optionalText(row.serial),
+                                   optionalText(row.year),
+                                   QString(),
+                                   QString()};
         for (int column = 0; column < cells.size(); ++column)
             m_table->setItem(row.number - 1, column, new QTableWidgetItem(cells[column]));
     }
@@ -231,7 +252,8 @@ void CommissioningDialog::showRecord(const UnitRecord &record)
         return;
     m_table->item(row, SerialColumn)->setText(optionalText(record.serial));
     m_table->item(row, YearColumn)->setText(optionalText(record.year));
-    m_table->item(row, ResultColumn)->setText(resultName(record.result));
+    m_table->item(row, ResultColumn)->setText(resultText(record.result));
+    m_table->item(row, ReasonColumn)->setText(record.differences.join(QStringLiteral("; ")));
     for (int column = 0; column < m_table->columnCount(); ++column)
         m_table->item(row, column)->setBackground(record.ok() ? kOkColour : kFailedColour);
 }
@@ -279,8 +301,10 @@ void CommissioningDialog::stopWork()
 {
     m_stop->setEnabled(false);
     setDeciding(false);
-    if (m_run)
+    if (m_run) {
+        m_stopped = true;
         m_run->stop();
+    }
 }
 
 void CommissioningDialog::showEnd()
@@ -288,14 +312,20 @@ void CommissioningDialog::showEnd()
     m_stop->setEnabled(false);
     setDeciding(false);
     m_start->setEnabled(true);
-    m_step->setText(
-        m_run->error().isEmpty()
-            ? Texts::commissionDone().arg(m_run->rowsOk()).arg(m_run->plan().rows.size())
-            : m_run->error());
+    m_step->setText(endText());
     const QString folder = QFileInfo(m_run->report().path()).absolutePath();
     const QString link = QStringLiteral("<a href=\"%1\">%2</a>")
                              .arg(QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded),
                                   QDir::toNativeSeparators(folder).toHtmlEscaped());
     m_folder->setText(Texts::commissionReportFolder().arg(link));
     setWorking(false);
+}
+
+QString CommissioningDialog::endText() const
+{
+    if (!m_run->error().isEmpty())
+        return m_run->error();
+    if (m_stopped)
+        return Texts::commissionStopped();
+    return Texts::commissionDone().arg(m_run->rowsOk()).arg(m_run->plan().rows.size());
 }

@@ -13,9 +13,9 @@ class QLabel;
 class QLineEdit;
 class QTableWidget;
 
-// Commissions the units of a plan on a lent line: the plan as a table whose rows turn green or
-// red as units pass, the step under way in large type, and the report's folder at the end. Units
-// are looked for every second.
+// Commissions the units of a plan on a lent line: the plan as a table, shown once it is chosen,
+// whose rows turn green or red as units pass, each with its result and reason; the step under way
+// in large type, and the report's folder at the end. Units are looked for every second.
 class CommissioningDialog : public LineWorkDialog
 {
     Q_OBJECT
@@ -27,9 +27,17 @@ protected:
     void stopWork() override;
 
 private:
-    // An edit for a file's path with a button that picks one; `name` begins both object names.
-    QLineEdit *addFileRow(QGridLayout *grid, const QString &button, const char *name,
+    struct FileRow
+    {
+        QString label;
+        QString button;
+        const char *objectName; // begins the label's, the edit's and the button's names
+    };
+
+    // A labelled edit for a file's path with a button that picks one.
+    QLineEdit *addFileRow(QGridLayout *grid, const FileRow &names,
                           const std::function<QString()> &choose);
+    void previewPlan();
     void start();
     void connectRun();
     std::optional<CommissioningPlan> readPlanFiles();
@@ -38,6 +46,7 @@ private:
     void showStep(CommissioningStep step);
     void showFailure(const UnitRecord &record);
     void showEnd();
+    QString endText() const;
     void setDeciding(bool deciding);
     ScanPlan lookPlan() const;
 
@@ -54,4 +63,5 @@ private:
     QPushButton *m_stop;
     QPushButton *m_retry;
     QPushButton *m_skip;
+    bool m_stopped = false; // the operator stopped the run under way
 };

@@ -27,3 +27,10 @@ QString FileFolder::remember(const QString &chosenFile)
         lastFolder() = QFileInfo(chosenFile).absolutePath();
     return chosenFile;
 }
+
+QString FileFolder::withSuffix(const QString &chosenFile, const QString &suffix)
+{
+    if (chosenFile.isEmpty() || !QFileInfo(chosenFile).suffix().isEmpty())
+        return chosenFile;
+    return chosenFile + u'.' + suffix;
+}

@@ -10,4 +10,7 @@ QString start();
 // Takes the folder of a chosen file (an empty name, a cancelled dialog, changes nothing) and
 // returns the name.
 QString remember(const QString &chosenFile);
+// A chosen name typed without an extension gets `suffix` (without its dot), as the dialog's
+// filter promised; an empty name stays empty.
+QString withSuffix(const QString &chosenFile, const QString &suffix);
 } // namespace FileFolder

@@ -1,10 +1,38 @@
 #include "linelender.h"
 
 #include "exchangeengine.h"
-#include "linesession.h"
 #include "serialport.h"
 
-#include <QScopeGuard>
+namespace {
+
+LineSettings windowLine(ExchangeEngine &engine, const SerialPort &port)
+{
+    const ExchangeData &data = engine.data();
+    return {port.port(), port.baudRate(), data.ProtocolMode, data.CurrentQuery.Adr,
+            engine.replyTimeout()};
+}
+
+} // namespace
+
+LineLender::Loan::Loan(ExchangeEngine &engine, SerialPort &port, StatusView &status)
+    : m_return{port, status}
+    , m_session(windowLine(engine, port))
+{
+    engine.HaltExchange();
+    port.Close();
+    // The line monitor watches the window's trace; the lent line's work belongs there too.
+    engine.trace().follow(m_session.engine().trace());
+    m_session.open();
+}
+
+LineLender::Loan::PortReturn::~PortReturn()
+{
+    try {
+        port.Open();
+    } catch (const PortError &error) {
+        status.ShowError(error.text());
+    }
+}
 
 LineLender::LineLender(ExchangeEngine &engine, SerialPort &port, StatusView &status)
     : m_engine(engine)
@@ -12,30 +40,53 @@ LineLender::LineLender(ExchangeEngine &engine, SerialPort &port, StatusView &sta
     , m_status(status)
 {}
 
+LineLender::~LineLender()
+{
+    recall();
+}
+
+std::unique_ptr<LineLender::Loan> LineLender::borrow()
+{
+    std::unique_ptr<Loan> loan;
+    // As an operator's request: the address typed but not confirmed counts.
+    m_engine.operatorRequest([&] { loan = std::make_unique<Loan>(m_engine, m_port, m_status); });
+    return loan;
+}
+
 void LineLender::lend(const std::function<void(LineSession &)> &use)
 {
-    // As an operator's request: the address typed but not confirmed counts.
+    if (showBorrower())
+        return;
     m_engine.operatorRequest([&] {
-        m_engine.HaltExchange();
-        const ExchangeData &data = m_engine.data();
-        const LineSettings settings{m_port.port(), m_port.baudRate(), data.ProtocolMode,
-                                    data.CurrentQuery.Adr, m_engine.replyTimeout()};
-        m_port.Close();
-        // After the session has let go of the port, whatever became of it.
-        const auto reopen = qScopeGuard([this] { reopenPort(); });
-        LineSession session(settings);
-        // The line monitor watches the window's trace; the lent line's work belongs there too.
-        m_engine.trace().follow(session.engine().trace());
-        session.open();
-        use(session);
+        Loan loan(m_engine, m_port, m_status);
+        use(loan.session());
     });
 }
 
-void LineLender::reopenPort()
+QWidget *LineLender::lendToWindow(const std::function<QWidget *(LineSession &)> &create)
 {
-    try {
-        m_port.Open();
-    } catch (const PortError &error) {
-        m_status.ShowError(error.text());
-    }
+    if (showBorrower())
+        return nullptr;
+    m_loan = borrow();
+    if (!m_loan)
+        return nullptr;
+    m_borrower = create(m_loan->session());
+    // The window goes before the session it works on.
+    QObject::connect(m_borrower, &QObject::destroyed, [this] { m_loan.reset(); });
+    return m_borrower;
+}
+
+bool LineLender::showBorrower()
+{
+    if (!m_borrower)
+        return false;
+    m_borrower->raise();
+    m_borrower->activateWindow();
+    return true;
+}
+
+void LineLender::recall()
+{
+    delete m_borrower;
+    m_loan.reset();
 }

@@ -169,6 +169,11 @@ inline QString stateRefused()
 {
     return QCoreApplication::translate("LineToolTexts", "отказ: %1");
 }
+// The main window's menu of the line's tools.
+inline QString toolsMenu()
+{
+    return QCoreApplication::translate("LineToolTexts", "Сервис");
+}
 // Commissioning.
 inline QString commissionAction()
 {
@@ -180,15 +185,15 @@ inline QString commissionCaption()
 }
 inline QString commissionPlan()
 {
-    return QCoreApplication::translate("LineToolTexts", "План...");
+    return QCoreApplication::translate("LineToolTexts", "План…");
 }
 inline QString commissionReport()
 {
-    return QCoreApplication::translate("LineToolTexts", "Протокол...");
+    return QCoreApplication::translate("LineToolTexts", "Отчёт…");
 }
 inline QString commissionProfile()
 {
-    return QCoreApplication::translate("LineToolTexts", "Профиль...");
+    return QCoreApplication::translate("LineToolTexts", "Профиль…");
 }
 inline QString commissionPlanFilter()
 {
@@ -196,7 +201,7 @@ inline QString commissionPlanFilter()
 }
 inline QString commissionReportFilter()
 {
-    return QCoreApplication::translate("LineToolTexts", "Протоколы (*.csv)");
+    return QCoreApplication::translate("LineToolTexts", "Отчёты (*.csv)");
 }
 inline QString commissionScan()
 {
@@ -223,9 +228,30 @@ inline QString commissionProfileColumn()
 {
     return QCoreApplication::translate("LineToolTexts", "Профиль");
 }
+// What each file field is, beside it.
+inline QString commissionPlanLabel()
+{
+    return QCoreApplication::translate("LineToolTexts", "План ввода (CSV):");
+}
+inline QString commissionReportLabel()
+{
+    return QCoreApplication::translate("LineToolTexts", "Отчёт (CSV, дописывается):");
+}
+inline QString commissionProfileLabel()
+{
+    return QCoreApplication::translate("LineToolTexts", "Профиль по умолчанию (необязательно):");
+}
+inline QString commissionReason()
+{
+    return QCoreApplication::translate("LineToolTexts", "Причина");
+}
+inline QString commissionNoPlan()
+{
+    return QCoreApplication::translate("LineToolTexts", "Не задан файл плана");
+}
 inline QString commissionNoReport()
 {
-    return QCoreApplication::translate("LineToolTexts", "Не задан файл протокола");
+    return QCoreApplication::translate("LineToolTexts", "Не задан файл отчёта");
 }
 // %1 the row, %2 the address it is to get.
 inline QString commissionWaiting()
@@ -259,30 +285,18 @@ inline QString commissionFailed()
 {
     return QCoreApplication::translate("LineToolTexts", "Строка %1: %2. Повторить или пропустить?");
 }
-inline QString resultDiffers()
-{
-    return QCoreApplication::translate("LineToolTexts", "настройки не совпали");
-}
-inline QString resultNoAnswer()
-{
-    return QCoreApplication::translate("LineToolTexts", "прибор не отвечает");
-}
-inline QString resultRefused()
-{
-    return QCoreApplication::translate("LineToolTexts", "прибор отказал");
-}
-inline QString resultInterrupted()
-{
-    return QCoreApplication::translate("LineToolTexts", "прервано");
-}
 // %1 units ok, %2 units in the plan.
 inline QString commissionDone()
 {
     return QCoreApplication::translate("LineToolTexts", "Готово. Введено приборов: %1 из %2");
 }
+inline QString commissionStopped()
+{
+    return QCoreApplication::translate("LineToolTexts", "Остановлено");
+}
 // %1 the folder, as a link.
 inline QString commissionReportFolder()
 {
-    return QCoreApplication::translate("LineToolTexts", "Протокол и сводка в папке %1");
+    return QCoreApplication::translate("LineToolTexts", "Отчёт и сводка в папке %1");
 }
 } // namespace LineToolTexts

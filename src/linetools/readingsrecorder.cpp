@@ -16,6 +16,7 @@
 namespace {
 
 constexpr QSize kTrendDesignSize(720, 480);
+const QString kLogSuffix = QStringLiteral("csv");
 
 QString chooseLogFile(QWidget *parent)
 {
@@ -45,7 +46,8 @@ ReadingsRecorder::ReadingsRecorder(QAbstractButton &logButton, QAbstractButton &
 
 ReadingsRecorder::~ReadingsRecorder() = default;
 
-void ReadingsRecorder::take(int param, double value, const ReadingsHistory::Description &shown)
+void ReadingsRecorder::take(int param, double value, const ReadingsHistory::Description &shown,
+                            bool overflow)
 {
     // A failed reading blanks the page's unit labels until the cycle reads the descriptions
     // again; the readings between are still in the unit they had.
@@ -53,7 +55,7 @@ void ReadingsRecorder::take(int param, double value, const ReadingsHistory::Desc
         shown.unit.isEmpty() ? m_history.description(param).unit : shown.unit, shown.decimals};
     // The clock is asked only for a row that is written.
     if (m_log.isOpen())
-        m_log.write(ReadingsLog::now(), param, value, described.unit);
+        m_log.write(ReadingsLog::now(), param, value, described.unit, overflow);
     m_history.describe(param, described);
     m_history.add(param, QDateTime::currentMSecsSinceEpoch(), value);
     if (m_trend)
@@ -68,7 +70,7 @@ void ReadingsRecorder::switchLog(bool on)
         showLogFile({});
         return;
     }
-    const QString path = m_chooseFile(&m_page);
+    const QString path = FileFolder::withSuffix(m_chooseFile(&m_page), kLogSuffix);
     const bool opened = !path.isEmpty() && openLog(path);
     m_logButton.setChecked(opened);
     if (opened) {

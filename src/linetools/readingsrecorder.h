@@ -28,8 +28,10 @@ public:
                      QWidget &page);
     ~ReadingsRecorder() override;
 
-    // A reading as the page shows it: its unit and how many decimals the device gives it.
-    void take(int param, double value, const ReadingsHistory::Description &shown);
+    // A reading as the page shows it: its unit and how many decimals the device gives it;
+    // `overflow` when it is more than the digits show.
+    void take(int param, double value, const ReadingsHistory::Description &shown,
+              bool overflow = false);
 
     void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
     const ReadingsLog &log() const { return m_log; }

@@ -4,6 +4,7 @@
 #include "csvline.h"
 #include "filefacts.h"
 #include "frames.h"
+#include "isotime.h"
 #include "outputfile.h"
 #include "readingscsv.h"
 
@@ -41,7 +42,7 @@ QString rowText(const UnitRecord &record)
 {
     const std::optional<FoundDevice> &found = record.found;
     const QStringList fields = {
-        record.time.toString(Qt::ISODate),
+        isoTime(record.time),
         QString::number(record.row),
         found ? QString::number(found->baud) : QString(),
         found ? protocolWord(found->protocol) : QString(),
@@ -103,6 +104,23 @@ QString resultName(UnitResult result)
         break;
     }
     return QStringLiteral("refused");
+}
+
+QString resultText(UnitResult result)
+{
+    switch (result) {
+    case UnitResult::Ok:
+        return CommissioningTexts::resultOk();
+    case UnitResult::Differs:
+        return CommissioningTexts::resultDiffers();
+    case UnitResult::NoAnswer:
+        return CommissioningTexts::resultNoAnswer();
+    case UnitResult::Interrupted:
+        return CommissioningTexts::resultInterrupted();
+    case UnitResult::Refused:
+        break;
+    }
+    return CommissioningTexts::resultRefused();
 }
 
 QString CommissioningReport::header()

@@ -15,6 +15,8 @@ enum class UnitResult { Ok, Differs, NoAnswer, Refused, Interrupted };
 // "ok", "differs", "no answer", "refused", "interrupted": the report's words, the same in every
 // language.
 QString resultName(UnitResult result);
+// The result as the operator reads it, in the program's language.
+QString resultText(UnitResult result);
 
 // What became of one unit.
 struct UnitRecord

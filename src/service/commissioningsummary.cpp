@@ -2,6 +2,7 @@
 
 #include "commissioningtexts.h"
 #include "frames.h"
+#include "isotime.h"
 #include "outputfile.h"
 
 #include <QFileInfo>
@@ -53,7 +54,7 @@ QString unitLine(const UnitRecord &record)
         QString::number(record.address),
         optionalText(record.serial),
         optionalText(record.year),
-        resultName(record.result),
+        resultText(record.result),
         record.differences.join(QStringLiteral("; ")),
     };
     QString line = record.ok() ? QStringLiteral("<tr>") : QStringLiteral("<tr class=\"failed\">");
@@ -81,7 +82,7 @@ QString facts(const CommissioningPlan &plan, const QString &reportPath, const QD
     const std::pair<QString, QString> named[] = {
         {Texts::summaryPlan(), QFileInfo(plan.path).fileName()},
         {Texts::summaryReport(), QFileInfo(reportPath).fileName()},
-        {Texts::summaryDate(), date.toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
+        {Texts::summaryDate(), isoTime(date)},
     };
     QString html;
     for (const auto &[name, value] : named)

@@ -56,21 +56,20 @@ inline QString profileSpeeds()
 // The report. %1 its file; %2 the system's reason, or the line.
 inline QString reportNotOpened()
 {
-    return QCoreApplication::translate("CommissioningTexts",
-                                       "%1: не удалось открыть протокол (%2)");
+    return QCoreApplication::translate("CommissioningTexts", "%1: не удалось открыть отчёт (%2)");
 }
 inline QString reportNotWritten()
 {
-    return QCoreApplication::translate("CommissioningTexts", "%1: ошибка записи протокола (%2)");
+    return QCoreApplication::translate("CommissioningTexts", "%1: ошибка записи отчёта (%2)");
 }
 inline QString reportUnreadable()
 {
-    return QCoreApplication::translate("CommissioningTexts", "%1: не удалось прочитать протокол");
+    return QCoreApplication::translate("CommissioningTexts", "%1: не удалось прочитать отчёт");
 }
 inline QString reportForeign()
 {
     return QCoreApplication::translate("CommissioningTexts",
-                                       "%1: это не протокол ввода в эксплуатацию");
+                                       "%1: это не отчёт о вводе в эксплуатацию");
 }
 inline QString reportDamaged()
 {
@@ -87,6 +86,27 @@ inline QString identityUnknown()
         "CommissioningTexts",
         "identity: прибор не сообщил заводской номер и год, а план задаёт их не полностью");
 }
+// What became of a unit, in the dialog and on the summary page.
+inline QString resultOk()
+{
+    return QCoreApplication::translate("CommissioningTexts", "введён");
+}
+inline QString resultDiffers()
+{
+    return QCoreApplication::translate("CommissioningTexts", "настройки не совпали");
+}
+inline QString resultNoAnswer()
+{
+    return QCoreApplication::translate("CommissioningTexts", "прибор не отвечает");
+}
+inline QString resultRefused()
+{
+    return QCoreApplication::translate("CommissioningTexts", "прибор отказал");
+}
+inline QString resultInterrupted()
+{
+    return QCoreApplication::translate("CommissioningTexts", "прервано");
+}
 // The summary page.
 inline QString summaryTitle()
 {
@@ -98,7 +118,7 @@ inline QString summaryPlan()
 }
 inline QString summaryReport()
 {
-    return QCoreApplication::translate("CommissioningTexts", "Протокол");
+    return QCoreApplication::translate("CommissioningTexts", "Отчёт");
 }
 inline QString summaryDate()
 {

@@ -30,7 +30,7 @@ bool ReadingsLog::open(const QString &path, Existing existing)
         m_error = *why;
         return false;
     }
-    writeLine(ReadingsCsv::header());
+    writeLine(ReadingsCsv::headerWithOverflow());
     flush();
     m_flushTimer.start();
     return true;
@@ -50,10 +50,11 @@ QDateTime ReadingsLog::now()
     return clock.now();
 }
 
-void ReadingsLog::write(const QDateTime &time, int param, double value, const QString &unit)
+void ReadingsLog::write(const QDateTime &time, int param, double value, const QString &unit,
+                        bool overflow)
 {
     if (m_file.isOpen())
-        writeLine(ReadingsCsv::row(time, param, value, unit));
+        writeLine(ReadingsCsv::rowWithOverflow(time, param, value, unit, overflow));
 }
 
 void ReadingsLog::writeLine(const QString &line)

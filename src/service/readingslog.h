@@ -5,9 +5,9 @@
 #include <QObject>
 #include <QTimer>
 
-// The readings log file: the CSV header, then one row per reading. Rows reach the disk at least
-// once a second, so a crash of the program loses at most the last second. An existing file is
-// replaced only when the caller says so.
+// The readings log file: the CSV header, then one row per reading, each saying whether the
+// digits could show it. Rows reach the disk at least once a second, so a crash of the program
+// loses at most the last second. An existing file is replaced only when the caller says so.
 class ReadingsLog : public QObject
 {
     Q_OBJECT
@@ -32,7 +32,9 @@ public:
     // The local time with its offset from UTC, so that a row says which time it is.
     static QDateTime now();
 
-    void write(const QDateTime &time, int param, double value, const QString &unit);
+    // `overflow`: the reading was more than the digits show.
+    void write(const QDateTime &time, int param, double value, const QString &unit,
+               bool overflow = false);
 
 private:
     void writeLine(const QString &line);

@@ -31,6 +31,8 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QShortcut>
@@ -111,15 +113,9 @@ Tz::Tz(const QString &configPath, const AppConfig &config, QWidget *parent)
     m_statusPanel->setMinimumWidth(1);
     m_ui->StatusBar1->addWidget(m_statusPanel, 1);
     m_ui->StatusBar1->setSizeGripEnabled(false);
-    // The commissioning run is the scan button's second choice: a third button would leave the
-    // status text no room.
-    QToolButton *scan = addStatusButton("scanButton", LineToolTexts::scanButton(), &Tz::scanLine);
-    auto *commission = new QAction(LineToolTexts::commissionAction(), scan);
-    commission->setObjectName(QStringLiteral("CommissionAction"));
-    connect(commission, &QAction::triggered, this, &Tz::commissionLine);
-    scan->addAction(commission);
-    scan->setPopupMode(QToolButton::MenuButtonPopup);
+    m_scanButton = addStatusButton("scanButton", LineToolTexts::scanButton(), &Tz::scanLine);
     addStatusButton("monitorButton", MonitorTexts::monitorButton(), &Tz::showLineMonitor);
+    addToolsMenu();
     // Once the pages and the status line are in: the form's size is theirs.
     FormScale::scrollWithinScreen(*this);
     move(fittedWindowPosition({m_config.left, m_config.top}, size()));
@@ -426,10 +422,28 @@ void Tz::offerLineScan()
 
 void Tz::commissionLine()
 {
-    m_lender->lend([this](LineSession &session) {
-        CommissioningDialog dialog(session, this);
-        dialog.exec();
+    if (!m_lender)
+        return;
+    // Not modal: the monitor and the manual stay at hand during a run.
+    QWidget *dialog = m_lender->lendToWindow([this](LineSession &session) {
+        auto *commissioning = new CommissioningDialog(session, this);
+        commissioning->setAttribute(Qt::WA_DeleteOnClose);
+        return commissioning;
     });
+    if (!dialog)
+        return;
+    setLineLent(true);
+    connect(dialog, &QObject::destroyed, this, [this] { setLineLent(false); });
+    dialog->show();
+}
+
+void Tz::setLineLent(bool lent)
+{
+    // What would talk on the line, or change it, waits until the line is back.
+    for (QWidget *part : std::initializer_list<QWidget *>{m_parameters, m_readings, m_ui->GroupBox2,
+                                                          m_ui->ToolButton3, m_scanButton})
+        part->setEnabled(!lent);
+    m_scanAction->setEnabled(!lent);
 }
 
 void Tz::takeFoundDevice(const FoundDevice &device)
@@ -482,6 +496,20 @@ void Tz::showManual()
     m_manual->activateWindow();
 }
 
+void Tz::addToolsMenu()
+{
+    QMenu *tools = menuBar()->addMenu(LineToolTexts::toolsMenu());
+    tools->setObjectName(QStringLiteral("ToolsMenu"));
+    const auto add = [this, tools](const char *name, const QString &text, void (Tz::*action)()) {
+        QAction *added = tools->addAction(text, this, action);
+        added->setObjectName(QLatin1String(name));
+        return added;
+    };
+    m_scanAction = add("ScanAction", LineToolTexts::scanButton(), &Tz::scanLine);
+    add("CommissionAction", LineToolTexts::commissionAction(), &Tz::commissionLine);
+    add("MonitorAction", MonitorTexts::monitorButton(), &Tz::showLineMonitor);
+}
+
 QToolButton *Tz::addStatusButton(const char *name, const QString &text, void (Tz::*action)())
 {
     auto *button = new QToolButton;
@@ -507,6 +535,9 @@ void Tz::closeEvent(QCloseEvent *event)
 {
     m_statusTimer.stop();
     m_update->stop();
+    // A commissioning run ends with its dialog, before the engine it lent the line from.
+    if (m_lender)
+        m_lender->recall();
     if (m_engine)
         m_engine->shutdown();
     saveConfig();

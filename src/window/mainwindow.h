@@ -96,10 +96,14 @@ private:
     void showLineMonitor();
     void showManual();
     QToolButton *addStatusButton(const char *name, const QString &text, void (Tz::*action)());
+    // The line's tools, each an entry of its own.
+    void addToolsMenu();
     void offerLineScan();
     void setProtocolPanelOpen(bool open);
     void scanLine();
     void commissionLine();
+    // While the line is lent to a window of its own, the window's parts that use it are disabled.
+    void setLineLent(bool lent);
     void takeFoundDevice(const FoundDevice &device);
     bool applySettings(const SettingsChoice &choice);
     void startUpdateCheck();
@@ -120,6 +124,8 @@ private:
     ParametersPage *m_parameters;
     ReadingsPage *m_readings;
     QLabel *m_statusPanel;
+    QToolButton *m_scanButton = nullptr;
+    QAction *m_scanAction = nullptr;
     QTimer m_statusTimer;
     QTimer m_updateTimer;
     std::unique_ptr<UpdateService> m_update;

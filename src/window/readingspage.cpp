@@ -1,6 +1,7 @@
 #include "readingspage.h"
 
 #include "numberinput.h"
+#include "readingscsv.h"
 #include "readingsrecorder.h"
 
 #include "digit.h"
@@ -68,7 +69,9 @@ ReadingFace readingFace(double value, uint8_t decimalCode)
     const double scale = kScaleFactors[std::min<int>(decimalCode, kReadingPositions - 1)];
     // One digit more than is shown; it decides the rounding, the ones after it are dropped.
     const int tenths = int(std::min(std::trunc(std::abs(value) * scale), kTenthsCap));
-    const int shown = std::min(tenths / 10 + (tenths % 10 >= 5 ? 1 : 0), kLargestShown);
+    const int rounded = tenths / 10 + (tenths % 10 >= 5 ? 1 : 0);
+    const int shown = std::min(rounded, kLargestShown);
+    face.overflow = rounded > kLargestShown;
     const QString digits = QString::number(shown).rightJustified(kReadingPositions, u'0');
 
     bool leadingZero = true;
@@ -91,15 +94,18 @@ ReadingsPage::ReadingsPage(QWidget *parent)
         {m_ui->Digit5,
          {m_ui->Digit1, m_ui->Digit3, m_ui->Digit4, m_ui->Digit2},
          m_ui->Label1,
-         m_ui->CheckBox1},
+         m_ui->CheckBox1,
+         m_ui->Overflow1},
         {m_ui->Digit10,
          {m_ui->Digit6, m_ui->Digit8, m_ui->Digit9, m_ui->Digit7},
          m_ui->Label2,
-         m_ui->CheckBox2},
+         m_ui->CheckBox2,
+         m_ui->Overflow2},
         {m_ui->Digit15,
          {m_ui->Digit11, m_ui->Digit13, m_ui->Digit14, m_ui->Digit12},
          m_ui->Label3,
-         m_ui->CheckBox3},
+         m_ui->CheckBox3,
+         m_ui->Overflow3},
     }};
     for (QFrame *panel : {m_ui->Panel1, m_ui->Panel2, m_ui->Panel3}) {
         QPalette face = panel->palette();
@@ -114,6 +120,7 @@ ReadingsPage::ReadingsPage(QWidget *parent)
         for (TDigit *digit : row.digits)
             setUpDigit(*digit);
         row.unit->adjustSize();
+        row.overflow->hide();
     }
     growLeftToFit(*m_ui->BitBtn1);
     growLeftToFit(*m_ui->Label4);
@@ -168,10 +175,12 @@ ReadingsPage::Row *ReadingsPage::row(int param)
 void ReadingsPage::ShowReading(int param, uint8_t decimalCode, double value)
 {
     if (Row *shown = row(param)) {
-        draw(*shown, readingFace(value, decimalCode));
+        const ReadingFace face = readingFace(value, decimalCode);
+        draw(*shown, face);
+        showOverflow(*shown, face.overflow, value);
         // The point at position d leaves 3 - d digits after it.
         const int decimals = std::max(0, kReadingPositions - 1 - int(decimalCode));
-        m_recorder->take(param, value, {shown->unit->text(), decimals});
+        m_recorder->take(param, value, {shown->unit->text(), decimals}, face.overflow);
     }
 }
 
@@ -180,6 +189,7 @@ void ReadingsPage::ClearReading(int param)
     if (Row *cleared = row(param)) {
         setUnitText(*cleared, QString());
         draw(*cleared, kBlankFace);
+        showOverflow(*cleared, false, 0);
     }
 }
 
@@ -197,6 +207,14 @@ void ReadingsPage::draw(Row &row, const ReadingFace &face)
     row.sign->SetValue(face.sign);
     for (int i = 0; i < kReadingPositions; ++i)
         row.digits[i]->SetValue(face.digits[i]);
+}
+
+void ReadingsPage::showOverflow(Row &row, bool overflow, double value)
+{
+    row.overflow->setVisible(overflow);
+    // The whole reading, since the digits cannot give it.
+    row.overflow->setToolTip(overflow ? WindowTexts::overflowHint().arg(valueText(value))
+                                      : QString());
 }
 
 void ReadingsPage::setUnitText(Row &row, const QString &text)

@@ -28,6 +28,8 @@ struct ReadingFace
     QChar sign;
     std::array<QChar, kReadingPositions> digits;
     std::array<bool, kReadingPositions> points;
+    // The reading is more than the four digits show: they show 9999 with the point.
+    bool overflow = false;
 };
 
 // The face of a reading with decimal-point code d (digits before the point minus 1; 3 lights the
@@ -73,6 +75,7 @@ private:
         std::array<TDigit *, kReadingPositions> digits;
         QLabel *unit;
         QCheckBox *ticked;
+        QLabel *overflow;
     };
 
     void BitBtn1Click();
@@ -81,6 +84,7 @@ private:
 
     Row *row(int param);
     static void draw(Row &row, const ReadingFace &face);
+    static void showOverflow(Row &row, bool overflow, double value);
     static void setUnitText(Row &row, const QString &text);
 
     std::unique_ptr<Ui::ReadingsPage> m_ui;

@@ -22,6 +22,12 @@ inline QString noParameterTicked()
 {
     return QCoreApplication::translate("WindowTexts", "Не выбран ни один параметр");
 }
+// Beside the digits of a reading more than they show, with the whole reading (%1).
+inline QString overflowHint()
+{
+    return QCoreApplication::translate("WindowTexts",
+                                       "Показание %1 больше, чем помещается в четыре разряда");
+}
 // Parameters page.
 inline QString unitNotSelected()
 {

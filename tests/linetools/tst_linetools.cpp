@@ -1,5 +1,6 @@
 #include "appconfig.h"
 #include "commissioningdialog.h"
+#include "commissioningreport.h"
 #include "cp1251.h"
 #include "deviceprofile.h"
 #include "exchangetexts.h"
@@ -17,6 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -77,6 +79,36 @@ LineMonitor *openMonitor(WindowFixture &fixture)
     return nullptr;
 }
 
+// The commissioning dialog the window's menu brings up; it is not modal.
+CommissioningDialog *openCommissioning(WindowFixture &fixture)
+{
+    fixture.find<QAction>("CommissionAction")->trigger();
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<CommissioningDialog *>(widget);
+            dialog && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+// A plan of the given rows in the fixture's folder.
+QString writePlan(WindowFixture &fixture, const QByteArray &rows)
+{
+    const QString path = fixture.folder.filePath(QStringLiteral("plan.csv"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("address,serial,year,profile\n" + rows) < 0)
+        qFatal("plan not written");
+    return path;
+}
+
+// The column of a table under the heading `title`.
+int columnOf(const QTableWidget *table, const char *title)
+{
+    for (int column = 0; column < table->columnCount(); ++column)
+        if (table->horizontalHeaderItem(column)->text() == QString::fromUtf8(title))
+            return column;
+    qFatal("no such column");
+}
+
 // Every column of the scan dialog's table shows its heading whole, side by side in the table.
 void verifyColumnsWhole(QWidget *dialog)
 {
@@ -126,6 +158,7 @@ private slots:
     void profileOfOneDeviceIsCopiedToAnother_data();
     void profileOfOneDeviceIsCopiedToAnother();
     void commissioningRunsAPlanFromTheWindow();
+    void commissioningDialogSaysWhatItsFieldsAre();
 };
 
 void TestLineTools::scanListsTheLineAndPickingSetsTheWindowsLine()
@@ -320,57 +353,137 @@ void TestLineTools::commissioningRunsAPlanFromTheWindow()
         units[i].serialNumber = uint16_t(1001 + i);
     units[1].factoryNumberLocked = true;
     fixture.simulator.setDevices({LineDevice{units[0]}});
-    const QString plan = fixture.folder.filePath(QStringLiteral("plan.csv"));
-    QFile planFile(plan);
-    QVERIFY(planFile.open(QIODevice::WriteOnly));
-    planFile.write("address,serial,year,profile\n2,501,2026,\n3,502,2026,\n4,503,2026,\n");
-    planFile.close();
+    const QString plan = writePlan(fixture, "2,501,2026,\n3,502,2026,\n4,503,2026,\n");
     const QString report = fixture.folder.filePath(QStringLiteral("report.csv"));
 
     QStringList colours;
-    fixture.answers << [&](QWidget *window) {
-        auto *dialog = qobject_cast<CommissioningDialog *>(window);
-        QVERIFY2(dialog, window->metaObject()->className());
-        auto *table = child<QTableWidget>(dialog, "PlanTable");
-        auto *step = child<QLabel>(dialog, "StepLabel");
-        QVERIFY(step->font().pointSize() >= 16);
-        const auto rowColour = [table](int row) {
-            return table->item(row, 0)->background().color().name();
-        };
-        child<QLineEdit>(dialog, "PlanEdit")->setText(plan);
-        child<QLineEdit>(dialog, "ReportEdit")->setText(report);
-        child<QPushButton>(dialog, "StartButton")->click();
-        QCOMPARE(table->rowCount(), 3);
-        QVERIFY2(step->text().contains(QStringLiteral("подключите прибор")),
-                 qPrintable(step->text()));
-
-        QTRY_VERIFY_WITH_TIMEOUT(table->item(0, 0)->background() != QBrush(), kOperationMs);
-        colours << rowColour(0);
-        fixture.simulator.setDevices({LineDevice{units[1]}});
-        auto *retry = child<QPushButton>(dialog, "RetryButton");
-        QTRY_VERIFY_WITH_TIMEOUT(retry->isEnabled(), kOperationMs);
-        colours << rowColour(1);
-        QVERIFY2(step->text().contains(QStringLiteral("Повторить")), qPrintable(step->text()));
-        fixture.simulator.setFactoryNumberLocked(false);
-        retry->click();
-        QTRY_COMPARE_WITH_TIMEOUT(rowColour(1), colours.first(), kOperationMs);
-        fixture.simulator.setDevices({LineDevice{units[2]}});
-        auto *folder = child<QLabel>(dialog, "FolderLabel");
-        QTRY_VERIFY_WITH_TIMEOUT(!folder->text().isEmpty(), kOperationMs);
-        colours << rowColour(2);
-        QVERIFY2(folder->text().contains(fixture.folder.path()), qPrintable(folder->text()));
-        QVERIFY(!child<QPushButton>(dialog, "StopButton")->isEnabled());
-        child<QPushButton>(dialog, "CloseButton")->click();
+    QPointer<CommissioningDialog> dialog = openCommissioning(fixture);
+    QVERIFY(dialog);
+    auto *table = child<QTableWidget>(dialog, "PlanTable");
+    auto *step = child<QLabel>(dialog, "StepLabel");
+    QVERIFY(step->font().pointSize() >= 16);
+    const auto rowColour = [table](int row) {
+        return table->item(row, 0)->background().color().name();
     };
-    fixture.find<QAction>("CommissionAction")->trigger();
+    const auto cell = [table](int row, const char *column) {
+        return table->item(row, columnOf(table, column))->text();
+    };
+    child<QLineEdit>(dialog, "PlanEdit")->setText(plan);
+    child<QLineEdit>(dialog, "ReportEdit")->setText(report);
+    child<QPushButton>(dialog, "StartButton")->click();
+    QCOMPARE(table->rowCount(), 3);
+    QVERIFY2(step->text().contains(QStringLiteral("подключите прибор")), qPrintable(step->text()));
 
-    QCOMPARE(fixture.boxes, QStringList{QStringLiteral("CommissioningDialog")});
+    // Not modal: the monitor opens during the run, the window's parts that use the line wait.
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    LineMonitor *monitor = openMonitor(fixture);
+    QVERIFY(monitor);
+    QTRY_VERIFY(monitor->isVisible());
+    QVERIFY(!fixture.find<QWidget>("BitBtn1")->isEnabled());
+    QVERIFY(!fixture.find<QWidget>("scanButton")->isEnabled());
+    // A second choice of the menu brings the same dialog up.
+    fixture.find<QAction>("CommissionAction")->trigger();
+    QCOMPARE(openCommissioning(fixture), dialog.data());
+
+    QTRY_VERIFY_WITH_TIMEOUT(table->item(0, 0)->background() != QBrush(), kOperationMs);
+    colours << rowColour(0);
+    QCOMPARE(cell(0, "Результат"), resultText(UnitResult::Ok));
+    fixture.simulator.setDevices({LineDevice{units[1]}});
+    auto *retry = child<QPushButton>(dialog, "RetryButton");
+    QTRY_VERIFY_WITH_TIMEOUT(retry->isEnabled(), kOperationMs);
+    colours << rowColour(1);
+    QVERIFY2(step->text().contains(QStringLiteral("Повторить")), qPrintable(step->text()));
+    // The result in the window's language, and why, in the table as in the report.
+    QCOMPARE(cell(1, "Результат"), resultText(UnitResult::Refused));
+    QVERIFY2(cell(1, "Причина").startsWith(QStringLiteral("identity: ")),
+             qPrintable(cell(1, "Причина")));
+    fixture.simulator.setFactoryNumberLocked(false);
+    retry->click();
+    QTRY_COMPARE_WITH_TIMEOUT(rowColour(1), colours.first(), kOperationMs);
+    QCOMPARE(cell(1, "Причина"), QString());
+    fixture.simulator.setDevices({LineDevice{units[2]}});
+    auto *folder = child<QLabel>(dialog, "FolderLabel");
+    QTRY_VERIFY_WITH_TIMEOUT(!folder->text().isEmpty(), kOperationMs);
+    colours << rowColour(2);
+    QVERIFY2(folder->text().contains(fixture.folder.path()), qPrintable(folder->text()));
+    QCOMPARE(step->text(), LineToolTexts::commissionDone().arg(3).arg(3));
+    QVERIFY(!child<QPushButton>(dialog, "StopButton")->isEnabled());
+    child<QPushButton>(dialog, "CloseButton")->click();
+    QTRY_VERIFY(!dialog);
+
+    QCOMPARE(fixture.boxes, QStringList());
     QCOMPARE(colours.size(), 3);
     QVERIFY(colours[0] != colours[1]);
     QCOMPARE(colours[2], colours[0]);
     QCOMPARE(fixture.simulator.state().address, 4);
     QCOMPARE(fixture.simulator.state().serialNumber, 503);
     QVERIFY(QFile::exists(fixture.folder.filePath(QStringLiteral("report.html"))));
+
+    // The window has its line back.
+    QVERIFY(fixture.find<QWidget>("BitBtn1")->isEnabled());
+    fixture.typeAddress(QStringLiteral("4"));
+    fixture.click("BitBtn3");
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.find<QLineEdit>("Edit2")->text(), QStringLiteral("4"),
+                              kOperationMs);
+}
+
+void TestLineTools::commissioningDialogSaysWhatItsFieldsAre()
+{
+    WindowFixture fixture(kProtocolNative);
+    // A silent line: a run waits for a unit.
+    fixture.simulator.setSilent(true);
+    QPointer<CommissioningDialog> dialog = openCommissioning(fixture);
+    const qint64 heardBefore = fixture.simulator.receivedCount();
+    QVERIFY(dialog);
+    for (const char *field : {"Plan", "Report", "Profile"}) {
+        const QString name = QLatin1String(field);
+        auto *label = dialog->findChild<QLabel *>(name + QStringLiteral("Label"));
+        QVERIFY2(label && !label->text().isEmpty(), field);
+        QCOMPARE(label->buddy(), dialog->findChild<QLineEdit *>(name + QStringLiteral("Edit")));
+    }
+    // The report's button is named for the report, not for the line's protocol.
+    QCOMPARE(child<QPushButton>(dialog, "ReportButton")->text(), QStringLiteral("Отчёт…"));
+    auto *table = child<QTableWidget>(dialog, "PlanTable");
+    auto *step = child<QLabel>(dialog, "StepLabel");
+    auto *planEdit = child<QLineEdit>(dialog, "PlanEdit");
+    auto *start = child<QPushButton>(dialog, "StartButton");
+
+    start->click();
+    QCOMPARE(step->text(), LineToolTexts::commissionNoPlan());
+
+    // The plan's rows show once it is chosen, before the run.
+    planEdit->setText(writePlan(fixture, "2,501,2026,\n3,,,\n"));
+    QTest::keyClick(planEdit, Qt::Key_Return);
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(table->item(1, columnOf(table, "Адрес"))->text(), QStringLiteral("3"));
+    QCOMPARE(step->text(), QString());
+    start->click();
+    QCOMPARE(step->text(), LineToolTexts::commissionNoReport());
+    QCOMPARE(fixture.simulator.receivedCount(), heardBefore);
+
+    // A plan that will not read says why, and shows no rows.
+    planEdit->setText(fixture.folder.filePath(QStringLiteral("none.csv")));
+    QTest::keyClick(planEdit, Qt::Key_Return);
+    QCOMPARE(table->rowCount(), 0);
+    QVERIFY2(step->text().contains(QStringLiteral("none.csv")), qPrintable(step->text()));
+
+    // Stopped while it waits for a unit.
+    planEdit->setText(fixture.folder.filePath(QStringLiteral("plan.csv")));
+    child<QLineEdit>(dialog, "ReportEdit")->setText(fixture.folder.filePath("report.csv"));
+    start->click();
+    QTRY_VERIFY(child<QPushButton>(dialog, "StopButton")->isEnabled());
+    child<QPushButton>(dialog, "StopButton")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(step->text(), LineToolTexts::commissionStopped(), kOperationMs);
+    QVERIFY(start->isEnabled());
+
+    // The window closed during a run ends the run and the dialog with it.
+    const qint64 heard = fixture.simulator.receivedCount();
+    start->click();
+    // While it looks for a unit on the line.
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.simulator.receivedCount() > heard, kOperationMs);
+    fixture.close();
+    QVERIFY(!dialog);
+    QCOMPARE(fixture.boxes, QStringList());
 }
 
 QTEST_MAIN(TestLineTools)

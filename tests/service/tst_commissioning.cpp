@@ -4,6 +4,7 @@
 #include "profilestorage.h"
 #include "servicefixture.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,6 +20,12 @@ LineDevice factoryUnit(int serial)
     unit.state.serialNumber = uint16_t(serial);
     unit.state.year = 23;
     return unit;
+}
+
+// A cell of the summary's table.
+QString cellOf(const QString &text)
+{
+    return QStringLiteral("<td>%1</td>").arg(text.toHtmlEscaped());
 }
 
 QStringList resultsOf(const QList<UnitRecord> &records)
@@ -235,6 +242,12 @@ void TestCommissioning::commissionsThreeUnitsOneAfterAnother()
     QCOMPARE(lines[0], CommissioningReport::header());
     const QStringList first = *csvFields(lines[1]);
     QCOMPARE(first.mid(1), QStringList({"1", "9600", "ks", "1", "2", "501", "2026", "ok", ""}));
+    // Local time with its offset, as every file of the tool gives it.
+    QVERIFY2(first[0].contains(QRegularExpression(
+                 "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d$")),
+             qPrintable(first[0]));
+    QCOMPARE(QDateTime::fromString(first[0], Qt::ISODate).toSecsSinceEpoch(),
+             run.report().records()[0].time.toSecsSinceEpoch());
     QVERIFY(QFile::exists(file("report.html")));
 }
 
@@ -357,6 +370,11 @@ void TestCommissioning::summaryPutsFailuresFirst()
     }
     QCOMPARE(rows, QStringList({"2", "3", "1"}));
     QVERIFY(html.contains(QStringLiteral("identity: &lt;10&gt;")));
+    // Results in the program's language; the report's own words stay in the CSV.
+    for (const UnitResult result : {UnitResult::Ok, UnitResult::Refused, UnitResult::Differs}) {
+        QVERIFY2(html.contains(cellOf(resultText(result))), qPrintable(resultText(result)));
+        QVERIFY2(!html.contains(cellOf(resultName(result))), qPrintable(resultName(result)));
+    }
     QVERIFY(html.contains(QStringLiteral("Приборов в плане: 4. Исправны: 1. С ошибкой: 2. "
                                          "Не введены: 1.")));
 }

@@ -1,4 +1,5 @@
 #include "abruptend.h"
+#include "isotime.h"
 #include "readingscsv.h"
 #include "readingshistory.h"
 #include "readingslog.h"
@@ -7,11 +8,16 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 #include <QTimer>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -29,7 +35,7 @@ QByteArray contents(const QString &path)
 
 QByteArray expectedLines(const QStringList &rows)
 {
-    QByteArray text = ReadingsCsv::header().toUtf8() + '\n';
+    QByteArray text = ReadingsCsv::headerWithOverflow().toUtf8() + '\n';
     for (const QString &row : rows)
         text += row.toUtf8() + '\n';
     return text;
@@ -56,6 +62,8 @@ private slots:
     void logHoldsTheHeaderAndTheSharedRows();
     void rowTimeIsIsoWithMillisecondsAndOffset_data();
     void rowTimeIsIsoWithMillisecondsAndOffset();
+    void valueIsTheShortestTextThatReadsBack_data();
+    void valueIsTheShortestTextThatReadsBack();
     void rowsReachTheDiskWithinASecondWhileTheFileStaysOpen();
     void rowsSurviveACrashOfTheWriter();
     void existingFileIsRefusedUnlessReplacing();
@@ -71,19 +79,25 @@ void ReadingsLogTest::logHoldsTheHeaderAndTheSharedRows()
     QVERIFY2(log.open(path), qPrintable(log.errorString()));
     log.write(kMorning, 1, 12.5, QStringLiteral("°C"));
     log.write(kMorning.addSecs(1), 3, 1e-7, QStringLiteral("a,b"));
+    log.write(kMorning.addSecs(2), 2, 123456.0, QStringLiteral("V"), true);
     log.close();
     // Nothing is written once the file is closed.
     log.write(kMorning, 2, 1, QString());
 
+    // The rows the command line prints too, with the digits' overflow after them.
     QCOMPARE(contents(path),
              expectedLines({
-                 ReadingsCsv::row(kMorning, 1, 12.5, QStringLiteral("°C")),
-                 ReadingsCsv::row(kMorning.addSecs(1), 3, 1e-7, QStringLiteral("a,b")),
+                 ReadingsCsv::row(kMorning, 1, 12.5, QStringLiteral("°C")) + ",0",
+                 ReadingsCsv::row(kMorning.addSecs(1), 3, 1e-7, QStringLiteral("a,b")) + ",0",
+                 ReadingsCsv::row(kMorning.addSecs(2), 2, 123456, QStringLiteral("V")) + ",1",
              }));
-    QVERIFY(contents(path).contains("2026-12-17T08:30:00.125+03:00,1,12.5,°C\n"));
-    QVERIFY(ReadingsLog::now()
-                .toString(Qt::ISODate)
-                .contains(QRegularExpression("[+-]\\d\\d:\\d\\d$|Z$")));
+    QVERIFY(contents(path).startsWith("time,param,value,unit,overflow\n"));
+    QVERIFY(contents(path).contains("2026-12-17T08:30:00.125+03:00,1,12.5,°C,0\n"));
+    QVERIFY(contents(path).contains("2026-12-17T08:30:02.125+03:00,2,123456,V,1\n"));
+    // The clock gives local time with its offset, also where that offset is 0.
+    QVERIFY(isoTime(ReadingsLog::now())
+                .contains(QRegularExpression(
+                    "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d$")));
 }
 
 void ReadingsLogTest::rowTimeIsIsoWithMillisecondsAndOffset_data()
@@ -92,10 +106,20 @@ void ReadingsLogTest::rowTimeIsIsoWithMillisecondsAndOffset_data()
     QTest::addColumn<QString>("expected");
 
     const QDate day(2026, 1, 5);
+    // A clock at offset 0 is told from one kept in UTC by nothing: both are written alike, as
+    // every other offset.
     QTest::newRow("UTC") << QDateTime(day, QTime(0, 0, 0, 7), Qt::UTC)
-                         << "2026-01-05T00:00:00.007Z";
-    QTest::newRow("offset 0 is UTC") << QDateTime(day, QTime(23, 59, 59, 999), Qt::OffsetFromUTC, 0)
-                                     << "2026-01-05T23:59:59.999Z";
+                         << "2026-01-05T00:00:00.007+00:00";
+    QTest::newRow("offset 0") << QDateTime(day, QTime(23, 59, 59, 999), Qt::OffsetFromUTC, 0)
+                              << "2026-01-05T23:59:59.999+00:00";
+    // A time of the system's zone rules, where the system has them.
+    if (const QTimeZone berlin("Europe/Berlin"); berlin.isValid()) {
+        QTest::newRow("time of a zone, in winter")
+            << QDateTime(day, QTime(22, 12, 13), berlin) << "2026-01-05T22:12:13.000+01:00";
+        QTest::newRow("time of a zone, in summer")
+            << QDateTime(QDate(2026, 7, 1), QTime(22, 12, 13), berlin)
+            << "2026-07-01T22:12:13.000+02:00";
+    }
     QTest::newRow("east") << QDateTime(day, QTime(9, 5, 3, 40), Qt::OffsetFromUTC, 5 * 3600 + 1800)
                           << "2026-01-05T09:05:03.040+05:30";
     QTest::newRow("west") << QDateTime(day, QTime(9, 5, 3), Qt::OffsetFromUTC,
@@ -105,7 +129,12 @@ void ReadingsLogTest::rowTimeIsIsoWithMillisecondsAndOffset_data()
         << QDateTime(day, QTime(12, 0), Qt::OffsetFromUTC, 2 * 3600 + 30 * 60 + 15)
         << "2026-01-05T12:00:00.000+02:30";
     QTest::newRow("year of one digit")
-        << QDateTime(QDate(7, 3, 9), QTime(1, 2, 3, 4), Qt::UTC) << "0007-03-09T01:02:03.004Z";
+        << QDateTime(QDate(7, 3, 9), QTime(1, 2, 3, 4), Qt::UTC) << "0007-03-09T01:02:03.004+00:00";
+    QTest::newRow("year of five digits")
+        << QDateTime(QDate(12026, 3, 9), QTime(1, 2, 3, 4), Qt::UTC)
+        << QDateTime(QDate(12026, 3, 9), QTime(1, 2, 3, 4), Qt::UTC)
+               .toString(Qt::ISODateWithMs)
+               .replace(u'Z', QStringLiteral("+00:00"));
 }
 
 void ReadingsLogTest::rowTimeIsIsoWithMillisecondsAndOffset()
@@ -116,8 +145,50 @@ void ReadingsLogTest::rowTimeIsIsoWithMillisecondsAndOffset()
              expected + QStringLiteral(",1,2,V"));
     QCOMPARE(ReadingsCsv::failureRow(time, 3, QStringLiteral("x")),
              expected + QStringLiteral(",3,,,x"));
-    // The same text as Qt's own ISO format.
-    QCOMPARE(expected, time.toString(Qt::ISODateWithMs));
+    // It reads back as the same moment, where the text can hold it; without milliseconds it only
+    // lacks them.
+    if (time.offsetFromUtc() % 60 == 0 && time.date().year() <= 9999)
+        QCOMPARE(QDateTime::fromString(expected, Qt::ISODateWithMs), time);
+    QCOMPARE(isoTime(time), QString(expected).remove(QRegularExpression("\\.\\d{3}(?=[+-])")));
+}
+
+void ReadingsLogTest::valueIsTheShortestTextThatReadsBack_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+
+    // What a device sends: a float, widened.
+    QTest::newRow("12.34 from a float") << double(12.34f) << "12.34";
+    QTest::newRow("0.1 from a float") << double(0.1f) << "0.1";
+    QTest::newRow("-273.15 from a float") << double(-273.15f) << "-273.15";
+    QTest::newRow("16777216 from a float") << double(16777216.0f) << "16777216";
+    QTest::newRow("3.4e38 from a float") << double(3.4e38f) << "3.4e+38";
+    QTest::newRow("1e-7 from a float") << double(1e-7f) << "1e-07";
+    // A double that no float holds keeps all its digits.
+    QTest::newRow("0.1 as a double") << 0.1 << "0.1";
+    QTest::newRow("12.34 as a double") << 12.34 << "12.34";
+    QTest::newRow("16777217") << 16777217.0 << "16777217";
+    QTest::newRow("1/3") << 1.0 / 3 << "0.3333333333333333";
+    QTest::newRow("beyond a float") << 1e300 << "1e+300";
+    QTest::newRow("whole") << 21.0 << "21";
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "inf";
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << "nan";
+}
+
+void ReadingsLogTest::valueIsTheShortestTextThatReadsBack()
+{
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    const QString text = valueText(value);
+    QCOMPARE(text, expected);
+    if (!std::isfinite(value))
+        return;
+    // The float a device sent comes back from the text, or the double itself.
+    const double back = QLocale::c().toDouble(text);
+    QVERIFY2(back == value || double(float(back)) == value, qPrintable(text));
+    QCOMPARE(ReadingsCsv::row(kMorning, 1, value, QStringLiteral("V")),
+             QStringLiteral("2026-12-17T08:30:00.125+03:00,1,%1,V").arg(expected));
 }
 
 void ReadingsLogTest::rowsReachTheDiskWithinASecondWhileTheFileStaysOpen()
@@ -127,7 +198,8 @@ void ReadingsLogTest::rowsReachTheDiskWithinASecondWhileTheFileStaysOpen()
     ReadingsLog log;
     QVERIFY(log.open(path));
     QCOMPARE(contents(path), expectedLines({}));
-    const QString row = ReadingsCsv::row(kMorning, 2, 3.25, QStringLiteral("мА"));
+    const QString row =
+        ReadingsCsv::rowWithOverflow(kMorning, 2, 3.25, QStringLiteral("мА"), false);
     log.write(kMorning, 2, 3.25, QStringLiteral("мА"));
     // The flush interval plus room for a busy machine.
     QTRY_COMPARE_WITH_TIMEOUT(contents(path), expectedLines({row}),
@@ -145,8 +217,9 @@ void ReadingsLogTest::rowsSurviveACrashOfTheWriter()
     QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
     QCOMPARE(
         contents(path),
-        expectedLines({ReadingsCsv::row(kMorning, 1, 12.5, QStringLiteral("°C")),
-                       ReadingsCsv::row(kMorning.addMSecs(100), 2, -0.25, QStringLiteral("МПа"))}));
+        expectedLines({ReadingsCsv::rowWithOverflow(kMorning, 1, 12.5, QStringLiteral("°C"), false),
+                       ReadingsCsv::rowWithOverflow(kMorning.addMSecs(100), 2, -0.25,
+                                                    QStringLiteral("МПа"), false)}));
 }
 
 void ReadingsLogTest::existingFileIsRefusedUnlessReplacing()

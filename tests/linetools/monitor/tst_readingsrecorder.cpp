@@ -6,6 +6,7 @@
 #include "trendview.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -49,6 +50,9 @@ class ReadingsRecorderTest : public QObject
 
 private slots:
     void readingsGoToTheChosenFileWithTheirUnits();
+    void logRowsSayWhatTheDigitsCouldNotShow();
+    void nameWithoutExtensionGetsCsv_data();
+    void nameWithoutExtensionGetsCsv();
     void existingFileIsReplacedOnlyWhenTheOperatorSaysSo_data();
     void existingFileIsReplacedOnlyWhenTheOperatorSaysSo();
     void trendFollowsTheReadings();
@@ -83,11 +87,58 @@ void ReadingsRecorderTest::readingsGoToTheChosenFileWithTheirUnits()
     const QStringList lines =
         QString::fromUtf8(contents(line.chosen)).split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 3);
-    QCOMPARE(lines[0], ReadingsCsv::header());
-    QVERIFY2(lines[1].endsWith(QStringLiteral(",2,21.5,°C")), qPrintable(lines[1]));
-    QVERIFY2(lines[2].endsWith(QStringLiteral(",2,21.75,°C")), qPrintable(lines[2]));
+    QCOMPARE(lines[0], ReadingsCsv::headerWithOverflow());
+    QVERIFY2(lines[1].endsWith(QStringLiteral(",2,21.5,°C,0")), qPrintable(lines[1]));
+    QVERIFY2(lines[2].endsWith(QStringLiteral(",2,21.75,°C,0")), qPrintable(lines[2]));
     // The row's own time says its offset from UTC.
     QVERIFY(QDateTime::fromString(lines[1].section(u',', 0, 0), Qt::ISODateWithMs).isValid());
+}
+
+void ReadingsRecorderTest::logRowsSayWhatTheDigitsCouldNotShow()
+{
+    Page line;
+    line.logButton->click();
+    line.page.showUnit(1, QStringLiteral("V"));
+    // A float as the device sends it, more than d.ddd shows, then one that fits.
+    line.page.ShowReading(1, 0, double(12.34f));
+    line.page.ShowReading(1, 0, double(9.9994f));
+    line.logButton->click();
+
+    const QStringList lines =
+        QString::fromUtf8(contents(line.chosen)).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], QStringLiteral("time,param,value,unit,overflow"));
+    QVERIFY2(lines[1].endsWith(QStringLiteral(",1,12.34,V,1")), qPrintable(lines[1]));
+    QVERIFY2(lines[2].endsWith(QStringLiteral(",1,9.9994,V,0")), qPrintable(lines[2]));
+}
+
+void ReadingsRecorderTest::nameWithoutExtensionGetsCsv_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no extension") << "log1"
+                                  << "log1.csv";
+    QTest::newRow("csv") << "log2.csv"
+                         << "log2.csv";
+    QTest::newRow("another extension") << "log3.txt"
+                                       << "log3.txt";
+    QTest::newRow("a dot in the folder only") << "day.5/log4"
+                                              << "day.5/log4.csv";
+}
+
+void ReadingsRecorderTest::nameWithoutExtensionGetsCsv()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    Page line;
+    QVERIFY(QDir(line.folder.path()).mkpath(QStringLiteral("day.5")));
+    line.chosen = line.folder.filePath(typed);
+    line.logButton->click();
+    QVERIFY(line.logButton->isChecked());
+    line.logButton->click();
+    QCOMPARE(QDir(line.folder.path()).entryList(QDir::Files),
+             written.contains(u'/') ? QStringList() : QStringList{written});
+    QVERIFY(QFile::exists(line.folder.filePath(written)));
 }
 
 void ReadingsRecorderTest::existingFileIsReplacedOnlyWhenTheOperatorSaysSo_data()
@@ -111,8 +162,8 @@ void ReadingsRecorderTest::existingFileIsReplacedOnlyWhenTheOperatorSaysSo()
     line.logButton->click();
     QCOMPARE(boxes, QStringList{MonitorTexts::logReplace().arg(line.chosen)});
     QCOMPARE(line.logButton->isChecked(), replace);
-    QCOMPARE(contents(line.chosen),
-             replace ? (ReadingsCsv::header() + u'\n').toUtf8() : QByteArray("earlier readings\n"));
+    QCOMPARE(contents(line.chosen), replace ? (ReadingsCsv::headerWithOverflow() + u'\n').toUtf8()
+                                            : QByteArray("earlier readings\n"));
 }
 
 // The trend window the page's button opens.

@@ -47,6 +47,8 @@ private slots:
     void faceOfAReading();
     void readingLandsOnItsRowOnly_data();
     void readingLandsOnItsRowOnly();
+    void overflowMarkShowsBesideTheDigitsOfItsRow_data();
+    void overflowMarkShowsBesideTheDigitsOfItsRow();
     void parameterOutsideTheRowsDrawsNothing();
     void clearingBlanksDigitsPointsAndUnitOfOneRow();
     void controlsAtTheirPlaces_data();
@@ -64,33 +66,38 @@ void ReadingsPageTest::faceOfAReading_data()
     QTest::addColumn<double>("value");
     QTest::addColumn<int>("decimalCode");
     QTest::addColumn<QString>("shown");
+    // More than the four digits show: the mark beside them says so.
+    QTest::addColumn<bool>("overflow");
 
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     constexpr double kInf = std::numeric_limits<double>::infinity();
 
-    QTest::newRow("1.2346, d 0: rounds up") << 1.2346 << 0 << " 1.235";
-    QTest::newRow("1.2344, d 0: rounds down") << 1.2344 << 0 << " 1.234";
-    QTest::newRow("0.05, d 1") << 0.05 << 1 << "  0.05";
-    QTest::newRow("-3.14159, d 2") << -3.14159 << 2 << "-  3.1";
-    QTest::newRow("7, d 3: point after the last digit") << 7.0 << 3 << "    7.";
-    QTest::newRow("0, d 0") << 0.0 << 0 << " 0.000";
-    QTest::newRow("0.04, d 2") << 0.04 << 2 << "   0.0";
-    QTest::newRow("9.9996, d 0: rounding reaches the clamp") << 9.9996 << 0 << " 9.999";
-    QTest::newRow("12345, d 3: clamped") << 12345.0 << 3 << " 9999.";
-    QTest::newRow("-0.0001, d 0: rounds to zero, keeps the sign") << -0.0001 << 0 << "-0.000";
-    QTest::newRow("7, d 4: no point") << 7.0 << 4 << "    7";
-    QTest::newRow("1.5, d 0") << 1.5 << 0 << " 1.500";
-    QTest::newRow("1.5, d 3: half up") << 1.5 << 3 << "    2.";
-    QTest::newRow("99999, d 0") << 99999.0 << 0 << " 9.999";
-    QTest::newRow("0, d 4: all blank") << 0.0 << 4 << kBlankRow;
-    QTest::newRow("0, d 255: all blank") << 0.0 << 255 << kBlankRow;
-    QTest::newRow("negative zero is not negative") << -0.0 << 0 << " 0.000";
-    QTest::newRow("1e300, d 1: clamped") << 1e300 << 1 << " 99.99";
-    QTest::newRow("-1e300, d 2: clamped") << -1e300 << 2 << "-999.9";
-    QTest::newRow("zero after a digit is shown") << 1002.0 << 3 << " 1002.";
-    QTest::newRow("NaN") << kNaN << 1 << " ----";
-    QTest::newRow("infinity") << kInf << 0 << " ----";
-    QTest::newRow("minus infinity") << -kInf << 2 << " ----";
+    QTest::newRow("1.2346, d 0: rounds up") << 1.2346 << 0 << " 1.235" << false;
+    QTest::newRow("1.2344, d 0: rounds down") << 1.2344 << 0 << " 1.234" << false;
+    QTest::newRow("0.05, d 1") << 0.05 << 1 << "  0.05" << false;
+    QTest::newRow("-3.14159, d 2") << -3.14159 << 2 << "-  3.1" << false;
+    QTest::newRow("7, d 3: point after the last digit") << 7.0 << 3 << "    7." << false;
+    QTest::newRow("0, d 0") << 0.0 << 0 << " 0.000" << false;
+    QTest::newRow("0.04, d 2") << 0.04 << 2 << "   0.0" << false;
+    QTest::newRow("9.9996, d 0: rounding reaches the clamp") << 9.9996 << 0 << " 9.999" << true;
+    QTest::newRow("12345, d 3: clamped") << 12345.0 << 3 << " 9999." << true;
+    QTest::newRow("-0.0001, d 0: rounds to zero, keeps the sign")
+        << -0.0001 << 0 << "-0.000" << false;
+    QTest::newRow("7, d 4: no point") << 7.0 << 4 << "    7" << false;
+    QTest::newRow("1.5, d 0") << 1.5 << 0 << " 1.500" << false;
+    QTest::newRow("1.5, d 3: half up") << 1.5 << 3 << "    2." << false;
+    QTest::newRow("9999.4, d 3: the largest shown") << 9999.4 << 3 << " 9999." << false;
+    QTest::newRow("9999.5, d 3: rounds past the digits") << 9999.5 << 3 << " 9999." << true;
+    QTest::newRow("99999, d 0") << 99999.0 << 0 << " 9.999" << true;
+    QTest::newRow("0, d 4: all blank") << 0.0 << 4 << kBlankRow << false;
+    QTest::newRow("0, d 255: all blank") << 0.0 << 255 << kBlankRow << false;
+    QTest::newRow("negative zero is not negative") << -0.0 << 0 << " 0.000" << false;
+    QTest::newRow("1e300, d 1: clamped") << 1e300 << 1 << " 99.99" << true;
+    QTest::newRow("-1e300, d 2: clamped") << -1e300 << 2 << "-999.9" << true;
+    QTest::newRow("zero after a digit is shown") << 1002.0 << 3 << " 1002." << false;
+    QTest::newRow("NaN") << kNaN << 1 << " ----" << false;
+    QTest::newRow("infinity") << kInf << 0 << " ----" << false;
+    QTest::newRow("minus infinity") << -kInf << 2 << " ----" << false;
 }
 
 void ReadingsPageTest::faceOfAReading()
@@ -98,7 +105,9 @@ void ReadingsPageTest::faceOfAReading()
     QFETCH(double, value);
     QFETCH(int, decimalCode);
     QFETCH(QString, shown);
-    QCOMPARE(readingText(readingFace(value, uint8_t(decimalCode))), shown);
+    const ReadingFace face = readingFace(value, uint8_t(decimalCode));
+    QCOMPARE(readingText(face), shown);
+    QTEST(face.overflow, "overflow");
 }
 
 void ReadingsPageTest::readingLandsOnItsRowOnly_data()
@@ -128,6 +137,43 @@ void ReadingsPageTest::readingLandsOnItsRowOnly()
         if (other != param)
             QCOMPARE(rowText(page, other), kBlankRow);
     }
+}
+
+void ReadingsPageTest::overflowMarkShowsBesideTheDigitsOfItsRow_data()
+{
+    readingLandsOnItsRowOnly_data();
+}
+
+void ReadingsPageTest::overflowMarkShowsBesideTheDigitsOfItsRow()
+{
+    QFETCH(int, param);
+    ReadingsPage page;
+    page.resize(534, 380);
+    page.show();
+    const auto mark = [&page](int row) {
+        return page.findChild<QLabel *>(QStringLiteral("Overflow%1").arg(row));
+    };
+    page.ShowReading(param, 0, 99.99);
+    QCOMPARE(rowText(page, param), " 9.999");
+    QVERIFY(mark(param)->isVisible());
+    QVERIFY2(mark(param)->toolTip().contains(QStringLiteral("99.99")),
+             qPrintable(mark(param)->toolTip()));
+    // Beside the digits, clear of them and of the unit, inside the panel.
+    const QWidget *panel = mark(param)->parentWidget();
+    QCOMPARE(panel->objectName(), QStringLiteral("Panel%1").arg(param));
+    QVERIFY(panel->rect().contains(mark(param)->geometry()));
+    for (const QWidget *part : panel->findChildren<QWidget *>())
+        QVERIFY2(part == mark(param) || !part->geometry().intersects(mark(param)->geometry()),
+                 qPrintable(part->objectName()));
+    for (int other = 1; other <= kParameterCount; ++other)
+        QCOMPARE(mark(other)->isVisible(), other == param);
+
+    page.ShowReading(param, 0, 9.999);
+    QVERIFY(!mark(param)->isVisible());
+    page.ShowReading(param, 3, 1e6);
+    QVERIFY(mark(param)->isVisible());
+    page.ClearReading(param);
+    QVERIFY(!mark(param)->isVisible());
 }
 
 void ReadingsPageTest::parameterOutsideTheRowsDrawsNothing()
