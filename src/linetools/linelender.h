@@ -1,5 +1,7 @@
 #pragma once
 
+#include "linesession.h"
+
 #include <functional>
 
 class ExchangeEngine;
@@ -19,11 +21,16 @@ public:
     // address typed wrong, a port that will not open) go to the window's error box. `use` may
     // change the window's port speed and protocol while the port is closed.
     void lend(const std::function<void(LineSession &)> &use);
+    // The same for work that only listens on the line and keeps it beyond one call: the window's
+    // exchange is halted and its port closed until giveBack(). Returns the line's settings.
+    LineSettings borrow();
+    void giveBack();
 
     StatusView &status() { return m_status; }
 
 private:
     void reopenPort();
+    LineSettings settings() const;
 
     ExchangeEngine &m_engine;
     SerialPort &m_port;

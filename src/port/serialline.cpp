@@ -68,11 +68,11 @@ void SerialLine::open(qint32 baudRate)
         throw PortError(openFailureText(QSerialPort::DeviceNotFoundError, m_portName, {}));
     m_port->setPortName(m_portName);
     m_port->setBaudRate(baudRate);
-    if (!m_port->open(QIODevice::ReadWrite))
+    if (!m_port->open(modemLinesOn() ? QIODevice::ReadWrite : QIODevice::ReadOnly))
         throw PortError(openFailureText(m_port->error(), m_portName, deviceFacts(m_portName)));
     // Pseudo-terminals and some adapters have no modem lines; the line works without them.
-    m_port->setDataTerminalReady(true);
-    m_port->setRequestToSend(true);
+    m_port->setDataTerminalReady(modemLinesOn());
+    m_port->setRequestToSend(modemLinesOn());
     m_open = true;
 }
 
