@@ -63,6 +63,13 @@ public:
         m_bytes.erase(m_bytes.begin(), m_bytes.begin() + taken);
         return taken;
     }
+    QByteArray peek(int count) const override
+    {
+        QByteArray bytes;
+        for (auto byte = m_bytes.begin(); byte != m_bytes.end() && bytes.size() < count; ++byte)
+            bytes.append(char(*byte));
+        return bytes;
+    }
 
 private:
     std::deque<uint8_t> m_bytes;
@@ -128,8 +135,11 @@ public:
     {
         line.append(bytes, count);
         checkInvariants();
+        const QByteArray request(reinterpret_cast<const char *>(data.requestBuffer.data()),
+                                 data.CurrentQuery.LengthOut);
         m_pass.run({data.CurrentQuery.LengthIn,
-                    ReplyOrigin::of(data.requestBuffer, data.CurrentQuery.FName, data.isModbus())});
+                    ReplyOrigin::of(data.requestBuffer, data.CurrentQuery.FName, data.isModbus()),
+                    request});
         checkInvariants();
     }
 

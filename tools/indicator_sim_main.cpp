@@ -6,6 +6,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -76,6 +77,55 @@ double number(const QCommandLineParser &parser, const QString &name, double low,
     return value;
 }
 
+// `shape` tells the operator what `form` wants.
+QRegularExpressionMatch matchOf(const QString &name, const QString &value,
+                                const QRegularExpression &form, const QString &shape)
+{
+    QRegularExpressionMatch match = form.match(value);
+    if (!match.hasMatch())
+        fail(QStringLiteral("--%1 must be %2: %3").arg(name, shape, value));
+    return match;
+}
+
+void setNoiseAfter(const QCommandLineParser &parser, Faults &faults)
+{
+    if (!parser.isSet("noise-after"))
+        return;
+    static const QRegularExpression kForm(QStringLiteral(R"(^(\d{1,4})(?:@(\d{1,5}))?$)"));
+    const QRegularExpressionMatch match =
+        matchOf("noise-after", parser.value("noise-after"), kForm, "N[@MS]");
+    faults.noiseAfter = match.captured(1).toInt();
+    faults.noiseAfterMs = match.captured(2).toInt(); // at once when not given
+}
+
+void setAnswerDelays(const QCommandLineParser &parser, QList<LineDevice> &devices)
+{
+    static const QRegularExpression kForm(QStringLiteral(R"(^(?:(\d{1,5}):)?(\d{1,5})$)"));
+    for (const QString &value : parser.values("answer-delay")) {
+        const QRegularExpressionMatch match = matchOf("answer-delay", value, kForm, "[ADDRESS:]MS");
+        const bool everyDevice = match.captured(1).isEmpty();
+        for (LineDevice &device : devices) {
+            if (everyDevice || device.state.address == match.captured(1).toInt())
+                device.answerDelayMs = match.captured(2).toInt();
+        }
+    }
+}
+
+void setAnswersAs(const QCommandLineParser &parser, QList<LineDevice> &devices)
+{
+    static const QRegularExpression kForm(QStringLiteral(R"(^(\d{1,5}):(\d{1,5})$)"));
+    for (const QString &value : parser.values("answer-as")) {
+        const QRegularExpressionMatch match = matchOf("answer-as", value, kForm, "ADDRESS:OTHER");
+        const int other = match.captured(2).toInt();
+        if (other < kFirstDeviceAddress || other > kLastDeviceAddress)
+            fail(QStringLiteral("--answer-as must name an address 1..65000: %1").arg(value));
+        for (LineDevice &device : devices) {
+            if (device.state.address == match.captured(1).toInt())
+                device.answerAs = uint16_t(other);
+        }
+    }
+}
+
 Options parseOptions(const QCoreApplication &app)
 {
     QCommandLineParser parser;
@@ -110,6 +160,23 @@ Options parseOptions(const QCoreApplication &app)
         {"delay", "Wait before each reply.", "ms", "0"},
         {"extra", "Trailing noise bytes after each reply.", "n", "0"},
         {"baud", "Send replies no faster than a line of <b> bit/s.", "b", "0"},
+        {"noise-after",
+         "N noise bytes MS ms after each reply (default at once), as a driver letting go of the "
+         "bus may leave them.",
+         "N[@MS]"},
+        {"latency",
+         "Hand the bytes of both directions over in bursts every <ms>, as a USB adapter's latency "
+         "timer does.",
+         "ms", "0"},
+        {"echo", "The adapter echoes every request back before the reply."},
+        {"answer-delay",
+         "A slow unit, repeatable: the devices at ADDRESS (every device without one) wait MS "
+         "before each reply.",
+         "[ADDRESS:]MS"},
+        {"answer-as",
+         "A unit answering in another's name, repeatable: the device at ADDRESS replies with "
+         "OTHER as its address.",
+         "ADDRESS:OTHER"},
         {"seed", "Seed of the fault generator (default: random).", "n"},
         {"verbose", "Print every frame on standard error."},
     });
@@ -148,6 +215,11 @@ Options parseOptions(const QCoreApplication &app)
     options.faults.delayMs = int(number(parser, "delay", 0, 60000));
     options.faults.extra = int(number(parser, "extra", 0, 1000));
     options.faults.baud = int(number(parser, "baud", 0, 10'000'000));
+    setNoiseAfter(parser, options.faults);
+    options.faults.latencyMs = int(number(parser, "latency", 0, 1000));
+    options.faults.echo = parser.isSet("echo");
+    setAnswerDelays(parser, options.devices);
+    setAnswersAs(parser, options.devices);
     options.seed =
         parser.isSet("seed") ? quint64(number(parser, "seed", 0, 1e15)) : std::random_device{}();
     options.verbose = parser.isSet("verbose");

@@ -3,6 +3,7 @@
 #include "deviceframes.h"
 #include "finetimer.h"
 #include "framelog.h"
+#include "latencytimer.h"
 #include "pseudoterminal.h"
 
 #include <QElapsedTimer>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <deque>
+#include <map>
 #include <random>
 
 namespace {
@@ -66,6 +68,8 @@ struct Station
     Station(const LineDevice &line, IndicatorDevice::Clock clock)
         : device(std::move(clock))
         , baud(line.baud)
+        , answerDelayMs(line.answerDelayMs)
+        , answerAs(line.answerAs)
     {
         device.state() = withFullInfo(line.state);
     }
@@ -74,9 +78,23 @@ struct Station
 
     IndicatorDevice device;
     int baud = 0;
+    int answerDelayMs = 0;
+    uint16_t answerAs = 0;
     QByteArray pending;
     FrameLog received{IndicatorSimulator::kKeptFrames};
 };
+
+// The reply as a unit answering in another's name sends it.
+IndicatorDevice::Outcome answeredAs(const Station &station, IndicatorDevice::Outcome outcome)
+{
+    QByteArray &reply = outcome.reply;
+    reply.chop(2);
+    reply[0] = char(lowByte(station.answerAs));
+    if (station.device.state().protocol == kProtocolNative)
+        reply[1] = char(highByte(station.answerAs));
+    reply = sealed(reply);
+    return outcome;
+}
 
 } // namespace
 
@@ -150,8 +168,10 @@ private:
     using Rounds = std::vector<std::vector<Answer>>;
 
     void readLine();
+    // Bytes the program sent at lineSpeed, as the devices get them.
+    void hearLine(const QByteArray &bytes, int lineSpeed);
     void readTap();
-    // What the line carries, as the tap hears it.
+    // What the line carries, as the tap hears it through an adapter of its own.
     void overhear(const QByteArray &bytes);
     void lineIdle();
     // With the mutex held. `heard` collects what to trace, each once.
@@ -160,7 +180,13 @@ private:
     void dropPending(Rounds &rounds, std::size_t round, std::size_t station, QByteArrayList &heard);
     void answer(Rounds &rounds, std::size_t round, std::size_t station,
                 const IndicatorDevice::Outcome &outcome);
+    // Answers of devices that take different times to answer go out one after another.
     void respond(const std::vector<Answer> &answers);
+    void respondTogether(const std::vector<Answer> &answers, int answerDelayMs);
+    void putNoiseAfter();
+    Faults currentFaults() const;
+    // Through the adapter, to the program.
+    void toProgram(const QByteArray &bytes);
     bool chance(double probability);
     int uniform(int low, int high);
     QByteArrayList pieces(const QByteArray &bytes);
@@ -172,6 +198,9 @@ private:
     QSocketNotifier *m_tapNotifier = nullptr;
     QTimer *m_idle = nullptr;
     FineTimer *m_sendTimer = nullptr;
+    LatencyTimer *m_toDevices = nullptr;
+    LatencyTimer *m_toProgram = nullptr;
+    LatencyTimer *m_toTap = nullptr;
     QElapsedTimer m_line;
     qint64 m_lineFreeNs = 0;
     qint64 m_lastHeardNs = 0;
@@ -194,6 +223,9 @@ void IndicatorSimulator::Worker::begin()
     connect(m_idle, &QTimer::timeout, this, &Worker::lineIdle);
     m_sendTimer = new FineTimer;
     connect(m_sendTimer, &FineTimer::timeout, this, &Worker::send);
+    m_toDevices = new LatencyTimer(m_line, this);
+    m_toProgram = new LatencyTimer(m_line, this);
+    m_toTap = new LatencyTimer(m_line, this);
 }
 
 void IndicatorSimulator::Worker::end()
@@ -203,6 +235,9 @@ void IndicatorSimulator::Worker::end()
     delete m_tapNotifier;
     delete m_idle;
     delete m_sendTimer;
+    delete m_toDevices;
+    delete m_toProgram;
+    delete m_toTap;
     m_notifier = nullptr;
     m_tapNotifier = nullptr;
     m_out.clear();
@@ -221,9 +256,18 @@ void IndicatorSimulator::Worker::readLine()
             m_notifier->setEnabled(false);
         return;
     }
-    overhear(bytes);
     // Read as soon as the bytes are there, so still the speed they were sent at.
     const int lineSpeed = m_shared.pty.slaveSpeed();
+    const Faults faults = currentFaults();
+    if (faults.echo)
+        toProgram(bytes);
+    m_toDevices->setPeriodMs(faults.latencyMs);
+    m_toDevices->pass([this, bytes, lineSpeed] { hearLine(bytes, lineSpeed); });
+}
+
+void IndicatorSimulator::Worker::hearLine(const QByteArray &bytes, int lineSpeed)
+{
+    overhear(bytes);
     const qint64 now = m_line.nsecsElapsed();
     const qint64 lastHeard = std::exchange(m_lastHeardNs, now);
     if (m_lastSentNs > lastHeard || now - lastHeard >= kFrameGapNs)
@@ -277,7 +321,8 @@ void IndicatorSimulator::Worker::readTap()
 void IndicatorSimulator::Worker::overhear(const QByteArray &bytes)
 {
     // A listener that does not read must not hold up the line: what the tap cannot take is lost.
-    m_shared.tap.offer(bytes);
+    m_toTap->setPeriodMs(currentFaults().latencyMs);
+    m_toTap->pass([this, bytes] { m_shared.tap.offer(bytes); });
 }
 
 void IndicatorSimulator::Worker::lineIdle()
@@ -322,10 +367,23 @@ void IndicatorSimulator::Worker::answer(Rounds &rounds, std::size_t round, std::
         return;
     if (rounds.size() <= round)
         rounds.resize(round + 1);
-    rounds[round].push_back({station, outcome});
+    const Station &answering = m_shared.stations[station];
+    rounds[round].push_back(
+        {station, answering.answerAs == 0 ? outcome : answeredAs(answering, outcome)});
 }
 
 void IndicatorSimulator::Worker::respond(const std::vector<Answer> &answers)
+{
+    std::map<int, std::vector<Answer>> byDelay;
+    for (const Answer &answer : answers)
+        byDelay[m_shared.stations[answer.station].answerDelayMs].push_back(answer);
+    for (const auto &[answerDelayMs, together] : byDelay)
+        respondTogether(together, answerDelayMs);
+    putNoiseAfter();
+}
+
+void IndicatorSimulator::Worker::respondTogether(const std::vector<Answer> &answers,
+                                                 int answerDelayMs)
 {
     const Faults &faults = m_shared.faults;
     QByteArrayList replies;
@@ -348,7 +406,8 @@ void IndicatorSimulator::Worker::respond(const std::vector<Answer> &answers)
     for (qsizetype i = 0; i < parts.size(); ++i) {
         Segment segment{parts[i], 0, 0, baud, {}};
         if (i == 0)
-            segment.earliestNs = m_line.nsecsElapsed() + faults.delayMs * kNsPerMs;
+            segment.earliestNs =
+                m_line.nsecsElapsed() + (faults.delayMs + answerDelayMs) * kNsPerMs;
         else
             segment.gapNs = uniform(30, 100) * kNsPerMs;
         m_out.push_back(segment);
@@ -368,6 +427,29 @@ void IndicatorSimulator::Worker::respond(const std::vector<Answer> &answers)
                 m_shared.stations[station].device.state().protocol = protocol;
         }
     };
+}
+
+void IndicatorSimulator::Worker::putNoiseAfter()
+{
+    const Faults &faults = m_shared.faults;
+    if (faults.noiseAfter <= 0)
+        return;
+    QByteArray noise;
+    for (int i = 0; i < faults.noiseAfter; ++i)
+        noise.append(char(uniform(0, 255)));
+    m_out.push_back({noise, 0, faults.noiseAfterMs * kNsPerMs, 0, {}});
+}
+
+Faults IndicatorSimulator::Worker::currentFaults() const
+{
+    QMutexLocker lock(&m_shared.mutex);
+    return m_shared.faults;
+}
+
+void IndicatorSimulator::Worker::toProgram(const QByteArray &bytes)
+{
+    m_toProgram->setPeriodMs(currentFaults().latencyMs);
+    m_toProgram->pass([this, bytes] { m_shared.pty.write(bytes); });
 }
 
 bool IndicatorSimulator::Worker::chance(double probability)
@@ -417,7 +499,7 @@ void IndicatorSimulator::Worker::send()
                                   : size;
         if (due > segment.written) {
             const QByteArray dueBytes = segment.bytes.mid(segment.written, due - segment.written);
-            m_shared.pty.write(dueBytes);
+            toProgram(dueBytes);
             overhear(dueBytes);
             segment.written = due;
             m_lastSentNs = now;

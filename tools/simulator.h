@@ -21,6 +21,14 @@ struct Faults
     int delayMs = 0;      // before each reply
     int extra = 0;        // bytes of noise after each reply
     int baud = 0;         // replies no faster than a line of this many bit/s; 0: at once
+    // Bytes of noise put on the line noiseAfterMs after each reply, as a driver letting go of the
+    // bus may leave them: later than a program that purges its queue at once still expects.
+    int noiseAfter = 0;
+    int noiseAfterMs = 0;
+    // The adapter's latency timer: the bytes of both directions are handed over in bursts, one
+    // every latencyMs; 0: as they come.
+    int latencyMs = 0;
+    bool echo = false; // the adapter hears what it sends: every request comes back before the reply
 };
 
 // Indicators on one RS-485 line, played on a pseudo-terminal run on its own thread. The program

@@ -348,6 +348,10 @@
         <translation>Checksum error!</translation>
     </message>
     <message>
+        <source>Ответ от другого прибора (адрес %1)</source>
+        <translation>Reply from another device (address %1)</translation>
+    </message>
+    <message>
         <source>Несуществующий параметр</source>
         <translation>No such parameter</translation>
     </message>
@@ -719,6 +723,10 @@
     <message>
         <source> (+%1 байт)</source>
         <translation> (+%1 bytes)</translation>
+    </message>
+    <message>
+        <source> (пропущено: %1)</source>
+        <translation> (skipped: %1)</translation>
     </message>
     <message>
         <source>исключение %1</source>

@@ -3,26 +3,6 @@
 #include "exchangetexts.h"
 #include "linesession.h"
 
-namespace {
-
-QString kindText(const TransactionResult &result)
-{
-    switch (result.outcome) {
-    case LineOutcome::ChecksumError:
-        return ExchangeTexts::checksumError();
-    case LineOutcome::ModbusException:
-        return ExchangeTexts::modbusException(result.exceptionCode);
-    case LineOutcome::ShortReply:
-        return ExchangeTexts::shortReply();
-    case LineOutcome::Good:
-    case LineOutcome::NoReply:
-        break;
-    }
-    return ExchangeTexts::noReply();
-}
-
-} // namespace
-
 CliPoll::CliPoll(LineSession &session, QObject *parent)
     : QObject(parent)
     , m_session(session)
@@ -66,7 +46,7 @@ void CliPoll::onTransaction(const TransactionResult &result)
     }
     const ExchangeData &data = m_session.data();
     if (result.outcome != LineOutcome::Good) {
-        m_lastFailure = kindText(result);
+        m_lastFailure = lineFailureText(result);
         emit failed({m_clock.now(), data.CurrentParam,
                      ExchangeTexts::counted(m_lastFailure, ++m_failures[result.outcome])});
     }

@@ -21,6 +21,11 @@ int ExchangeEngine::PortQueue::Read(uint8_t *buffer, int count)
     return m_port.Read(buffer, count);
 }
 
+QByteArray ExchangeEngine::PortQueue::peek(int count) const
+{
+    return m_port.peek(count);
+}
+
 ExchangeEngine::ExchangeEngine(SerialPort &port, StatusView &status, ReadingsView &readings,
                                QObject *parent)
     : QObject(parent)
@@ -186,6 +191,8 @@ void ExchangeEngine::runStep(const Th1::Step &step)
     // show the failure while the operator reads it.
     const TraceRecord record = observe(step);
     m_trace.append(record);
+    if (step.run != &PassSteps::noReply)
+        m_lineEchoes = step.echoed;
     m_status.takeError();
     m_data.replyValues = {};
     guarded([&] { (m_steps.*step.run)(); });
@@ -200,7 +207,7 @@ void ExchangeEngine::runStep(const Th1::Step &step)
 
 TransactionResult ExchangeEngine::resultOf(const TraceRecord &record)
 {
-    return {record.command,       record.outcome,     record.exceptionCode,
+    return {record.command,       record.outcome,     record.exceptionCode, record.foreignAddress,
             m_status.takeError(), m_data.replyValues, m_data.AwaitingReply};
 }
 
@@ -210,6 +217,7 @@ TraceRecord ExchangeEngine::observe(const Th1::Step &step) const
     record.roundTripUs = m_trace.nowUs() - record.sentUs;
     const uint8_t *reply = m_data.replyBuffer.data();
     record.reply = QByteArray(reinterpret_cast<const char *>(reply), step.replyLength);
+    record.skipped = step.skipped;
     if (step.run == &PassSteps::Update || step.run == &PassSteps::decmbThenUpdate) {
         const bool intact = crc(reply, uint16_t(step.replyLength)) == 0;
         record.outcome = intact ? LineOutcome::Good : LineOutcome::ChecksumError;
@@ -220,6 +228,9 @@ TraceRecord ExchangeEngine::observe(const Th1::Step &step) const
         record.exceptionCode = reply[2];
     } else if (step.run == &PassSteps::shortReply) {
         record.outcome = LineOutcome::ShortReply;
+    } else if (step.run == &PassSteps::foreignReply) {
+        record.outcome = LineOutcome::ForeignReply;
+        record.foreignAddress = senderAddress(reply, record.modbus);
     } else {
         record.outcome = LineOutcome::NoReply;
     }
@@ -231,7 +242,7 @@ void ExchangeEngine::ComPortRxChar()
 {
     if (!m_data.AwaitingReply)
         return;
-    if (m_port.InBufCount() < m_data.CurrentQuery.LengthIn && !exceptionWaiting()) {
+    if (!replySettled()) {
         // The time-out counts from the latest byte. Noted here and looked at when the time-out
         // fires: restarting the timer for every piece of a reply costs more than the rest of
         // taking the piece.
@@ -243,13 +254,19 @@ void ExchangeEngine::ComPortRxChar()
     wakeWorker();
 }
 
-bool ExchangeEngine::exceptionWaiting() const
+bool ExchangeEngine::replySettled() const
 {
-    if (!m_data.isModbus() || m_port.InBufCount() != kModbusExceptionLength)
+    // Too few bytes for any answer: nothing to look for yet.
+    if (m_port.InBufCount() < kModbusExceptionLength)
         return false;
-    const QByteArray waiting = m_port.peek(kModbusExceptionLength);
-    return waiting.size() == kModbusExceptionLength &&
-           isModbusException(reinterpret_cast<const uint8_t *>(waiting.constData()));
+    return findReply(m_queue, awaitedReply()).settled();
+}
+
+WakeRequest ExchangeEngine::awaitedReply() const
+{
+    return {m_data.CurrentQuery.LengthIn,
+            ReplyOrigin::of(m_data.requestBuffer, m_sent.command, m_data.isModbus()),
+            m_sent.request, m_lineEchoes};
 }
 
 void ExchangeEngine::Timer_OutTimer()
@@ -304,8 +321,7 @@ void ExchangeEngine::portReopened()
 void ExchangeEngine::wakeWorker()
 {
     m_transactionEnd.start();
-    m_worker.wake({m_data.CurrentQuery.LengthIn,
-                   ReplyOrigin::of(m_data.requestBuffer, m_sent.command, m_data.isModbus())});
+    m_worker.wake(awaitedReply());
 }
 
 void ExchangeEngine::armRepeatTimer()

@@ -138,9 +138,10 @@ private:
     TraceRecord observe(const Th1::Step &step) const;
     // The transaction once its step has run.
     TransactionResult resultOf(const TraceRecord &record);
-    // An exception reply is shorter than any other Modbus reply: it is whole at its fifth byte,
-    // and waiting on for the time-out would only delay it.
-    bool exceptionWaiting() const;
+    // What the reply to the request on the line is looked for with.
+    WakeRequest awaitedReply() const;
+    // Whether the reply is in the queue, or spoiled so that no byte more can mend it.
+    bool replySettled() const;
     void endUnfinishedOperation();
 
     class PortQueue : public ReceiveQueue
@@ -151,6 +152,7 @@ private:
         {}
         int InBufCount() const override;
         int Read(uint8_t *buffer, int count) override;
+        QByteArray peek(int count) const override;
 
     private:
         SerialPort &m_port;
@@ -175,4 +177,6 @@ private:
     Th1 m_worker;
     // A readings cycle was running when the port went; an operator's halt since then clears it.
     bool m_readingsCutByLoss = false;
+    // The adapter echoed the latest request that got any answer.
+    bool m_lineEchoes = false;
 };

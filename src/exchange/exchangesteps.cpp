@@ -101,6 +101,18 @@ void ExchangeSteps::badReply()
     m_status.ShowError(ExchangeTexts::checksumErrorBox());
 }
 
+void ExchangeSteps::foreignReply()
+{
+    const QString text =
+        ExchangeTexts::otherDevice(senderAddress(m_data.replyBuffer.data(), m_data.isModbus()));
+    if (m_data.exchangeState == ExchangeState::Polling) {
+        countAndRepeat(m_data.NoReplyCount, text);
+        return;
+    }
+    endFailedOperation();
+    showBoth(text);
+}
+
 void ExchangeSteps::noReply()
 {
     switch (m_data.exchangeState) {

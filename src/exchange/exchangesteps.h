@@ -36,6 +36,9 @@ public:
     void shortReply() override;
     // Reported as a checksum error is: counted while polling, else in the status line and a box.
     void badReply() override;
+    // Refused with the address it came from: while polling counted as a missed reply, else in the
+    // status line and a box. No checksum error: the line carried it intact.
+    void foreignReply() override;
 
     void RepeatQuery();
     void RepeatQueryCRC();

@@ -53,6 +53,13 @@ inline QString shortReply()
     return QCoreApplication::translate("ExchangeTexts", "Неполный ответ прибора");
 }
 
+// "Ответ от другого прибора (адрес <address>)": a good reply, but not from the unit asked.
+inline QString otherDevice(int address)
+{
+    return QCoreApplication::translate("ExchangeTexts", "Ответ от другого прибора (адрес %1)")
+        .arg(address);
+}
+
 // "Прибор вернул исключение ModBus <code>"
 inline QString modbusException(int code)
 {

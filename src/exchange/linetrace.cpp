@@ -49,6 +49,8 @@ QString outcomeName(const TraceRecord &record)
         return QStringLiteral("exception %1").arg(record.exceptionCode);
     case LineOutcome::ShortReply:
         return QStringLiteral("short reply");
+    case LineOutcome::ForeignReply:
+        return QStringLiteral("from address %1").arg(record.foreignAddress);
     }
     return {};
 }
@@ -65,6 +67,8 @@ QString formatRecord(const TraceRecord &record)
                        .arg(record.roundTripUs);
     if (record.extraBytes > 0)
         line += QStringLiteral(", %1 bytes more").arg(record.extraBytes);
+    if (!record.skipped.isEmpty())
+        line += QStringLiteral(", skipped %1").arg(QString::fromLatin1(record.skipped.toHex(' ')));
     return line;
 }
 

@@ -19,6 +19,7 @@ enum class LineOutcome : uint8_t {
     NoReply,         // silence, or fewer bytes than the reply has
     ModbusException, // five bytes with the function's high bit set
     ShortReply,      // five ordinary bytes in Modbus mode
+    ForeignReply,    // a good frame from another unit, or of another function
 };
 
 // One transaction on the line: the request and its reply, or its absence.
@@ -29,7 +30,9 @@ struct TraceRecord
     TListComand command = TListComand::GetBright;
     bool modbus = false;
     QByteArray request;
-    QByteArray reply; // as received: a Modbus frame before its conversion
+    QByteArray reply;            // as received: a Modbus frame before its conversion
+    QByteArray skipped;          // received in front of the reply and passed over
+    uint16_t foreignAddress = 0; // where a foreign reply came from
     LineOutcome outcome = LineOutcome::NoReply;
     uint8_t exceptionCode = 0;
     int extraBytes = 0; // received beyond the reply; without a reply, the bytes that did arrive
@@ -39,7 +42,7 @@ struct TraceRecord
 
 // The name of a command as the device documentation writes it ("GetBright").
 QString commandName(TListComand command);
-// "good", "checksum error", "no reply", "exception 2", "short reply".
+// "good", "checksum error", "no reply", "exception 2", "short reply", "from address 13".
 QString outcomeName(const TraceRecord &record);
 // One line: time, command, request and reply in hex, outcome, round trip.
 QString formatRecord(const TraceRecord &record);

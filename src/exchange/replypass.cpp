@@ -1,52 +1,75 @@
 #include "replypass.h"
 
-#include "crc.h"
 #include "modbus.h"
+
+namespace {
+
+std::span<const uint8_t> bytesOf(const QByteArray &bytes)
+{
+    return {reinterpret_cast<const uint8_t *>(bytes.constData()), std::size_t(bytes.size())};
+}
+
+} // namespace
+
+ReplySearch findReply(const ReceiveQueue &queue, const WakeRequest &request)
+{
+    return ReplySearch::in(bytesOf(queue.peek(queue.InBufCount())), request.expected());
+}
 
 void ReplyPass::run(const WakeRequest &request)
 {
-    const int waiting = m_queue.InBufCount();
-    const int expected = request.lengthIn;
-    if (expected > 0 && waiting >= expected) {
-        completeReply(request);
-    } else if (request.origin.modbus && waiting == kModbusExceptionLength) {
-        fiveBytes(request);
-    } else {
-        // The bytes that did arrive stay queued until the next request purges them.
-        m_runStep({&PassSteps::noReply});
-    }
-}
-
-void ReplyPass::completeReply(const WakeRequest &request)
-{
-    const int length = request.lengthIn;
-    // A request sent meanwhile purges the queue; then there is no reply to judge.
-    if (!readInto(length)) {
-        m_runStep({&PassSteps::noReply});
+    const QByteArray waiting = m_queue.peek(m_queue.InBufCount());
+    const ReplySearch found = ReplySearch::in(bytesOf(waiting), request.expected());
+    const FrameSpan frame = found.best();
+    if (!frame.found()) {
+        noAnswer(request, waiting);
         return;
     }
-    if (!request.origin.matches(m_reply.data()))
-        m_runStep({&PassSteps::badReply, length});
-    // A Modbus frame with a bad CRC stays as read; the CRC check of Update reports it.
-    else if (request.origin.modbus && crc(m_reply.data(), length) == 0)
-        m_runStep({&PassSteps::decmbThenUpdate, length});
-    else
-        m_runStep({&PassSteps::Update, length});
-}
-
-void ReplyPass::fiveBytes(const WakeRequest &request)
-{
-    if (!readInto(kModbusExceptionLength))
+    PassStep step;
+    step.echoed = found.echoed;
+    if (!take(frame, step)) {
+        // A request sent meanwhile purged the queue; then there is no reply to judge.
+        m_runStep({.run = &PassSteps::noReply});
         return;
-    auto step = &PassSteps::MBer;
-    if (!isExceptionFunction(m_reply[1]))
-        step = &PassSteps::shortReply;
-    else if (!isModbusException(m_reply.data()) || !request.origin.matches(m_reply.data()))
-        step = &PassSteps::badReply;
-    m_runStep({step, kModbusExceptionLength});
+    }
+    step.run = stepFor(found, request, m_reply.data());
+    m_runStep(step);
 }
 
-bool ReplyPass::readInto(int count)
+void ReplyPass::noAnswer(const WakeRequest &request, const QByteArray &waiting)
 {
-    return m_queue.Read(m_reply.data(), count) == count;
+    // The bytes that did arrive stay queued until the next request purges them.
+    if (!request.origin.modbus || waiting.size() != kModbusExceptionLength) {
+        m_runStep({.run = &PassSteps::noReply});
+        return;
+    }
+    // Five bytes: an exception reply whose CRC fails, or no exception reply at all.
+    PassStep step{.run = isExceptionFunction(uint8_t(waiting[1])) ? &PassSteps::badReply
+                                                                  : &PassSteps::shortReply};
+    if (take({0, kModbusExceptionLength}, step))
+        m_runStep(step);
+}
+
+bool ReplyPass::take(const FrameSpan &frame, PassStep &step)
+{
+    step.skipped.resize(frame.offset);
+    if (m_queue.Read(reinterpret_cast<uint8_t *>(step.skipped.data()), frame.offset) !=
+            frame.offset ||
+        m_queue.Read(m_reply.data(), frame.length) != frame.length)
+        return false;
+    step.replyLength = frame.length;
+    return true;
+}
+
+PassStep::Run ReplyPass::stepFor(const ReplySearch &found, const WakeRequest &request,
+                                 const uint8_t *frame)
+{
+    if (found.reply.found()) {
+        if (found.reply.length == kModbusExceptionLength && request.origin.modbus &&
+            isExceptionFunction(frame[1]))
+            return &PassSteps::MBer;
+        return request.origin.modbus ? &PassSteps::decmbThenUpdate : &PassSteps::Update;
+    }
+    // A spoiled reply stays as read; the CRC check of Update reports it.
+    return found.spoiled.found() ? &PassSteps::Update : &PassSteps::foreignReply;
 }

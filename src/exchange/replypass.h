@@ -1,7 +1,10 @@
 #pragma once
 
 #include "frames.h"
+#include "replysearch.h"
 #include "wakesignal.h"
+
+#include <QByteArray>
 
 #include <functional>
 
@@ -12,6 +15,8 @@ public:
     virtual ~ReceiveQueue() = default;
     virtual int InBufCount() const = 0;
     virtual int Read(uint8_t *buffer, int count) = 0;
+    // The first `count` bytes waiting (fewer when fewer wait), left in the queue.
+    virtual QByteArray peek(int count) const = 0;
 };
 
 // The steps a pass hands to the main thread.
@@ -23,9 +28,11 @@ public:
     virtual void Update() = 0;     // judge a complete reply
     virtual void MBer() = 0;       // a Modbus exception reply
     virtual void shortReply() = 0; // five bytes that are no exception reply
-    // A reply that is not this request's answer: from another unit or function, or an exception
-    // reply whose CRC fails. Nothing of it is decoded.
+    // An exception reply whose CRC fails. Nothing of it is decoded.
     virtual void badReply() = 0;
+    // A reply with a good CRC from another unit, or of another function: not this request's
+    // answer. Nothing of it is decoded.
+    virtual void foreignReply() = 0;
     virtual void noReply() = 0; // no usable reply: fallback, repeat or error box by state
 
     // Both in one hand-over to the main thread: the conversion is always followed by Update.
@@ -39,12 +46,20 @@ public:
 // A step the pass hands to the main thread, with the number of reply bytes it read for it.
 struct PassStep
 {
-    void (PassSteps::*run)() = nullptr;
+    using Run = void (PassSteps::*)();
+
+    Run run = nullptr;
     int replyLength = 0;
+    QByteArray skipped;  // received in front of the reply: an echo, noise, another unit's frame
+    bool echoed = false; // the request came back before its reply
 };
 
-// One pass of the exchange worker: takes the reply from the queue into the reply buffer, checks
-// its length, its origin (and in Modbus mode its own CRC), and has the matching steps run.
+// Where the answer to `request` is among the bytes waiting in `queue`.
+ReplySearch findReply(const ReceiveQueue &queue, const WakeRequest &request);
+
+// One pass of the exchange worker: finds the reply among the bytes received, skips what came in
+// front of it, takes it from the queue into the reply buffer, checks its origin (and in Modbus
+// mode its own CRC), and has the matching steps run.
 // `runStep` runs a step on the main thread and returns false when the program is ending.
 class ReplyPass
 {
@@ -60,9 +75,13 @@ public:
     void run(const WakeRequest &request);
 
 private:
-    bool readInto(int count);
-    void completeReply(const WakeRequest &request);
-    void fiveBytes(const WakeRequest &request);
+    // Nothing found to take: the request's time-out has come.
+    void noAnswer(const WakeRequest &request, const QByteArray &waiting);
+    // Reads the bytes in front of `frame` into the step and `frame` into the reply buffer; false
+    // when a request sent meanwhile has purged the queue.
+    bool take(const FrameSpan &frame, PassStep &step);
+    static PassStep::Run stepFor(const ReplySearch &found, const WakeRequest &request,
+                                 const uint8_t *frame);
 
     ReceiveQueue &m_queue;
     ReplyBuffer &m_reply;

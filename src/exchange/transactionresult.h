@@ -54,6 +54,7 @@ struct TransactionResult
     TListComand command = TListComand::GetBright;
     LineOutcome outcome = LineOutcome::NoReply;
     uint8_t exceptionCode = 0;
+    uint16_t foreignAddress = 0; // where a foreign reply came from
     // The device's refusal (a Modbus exception it is known for, a status byte) or any other
     // failure, in the operator's words as the error box showed it; empty when none was shown.
     QString failure;
@@ -62,3 +63,6 @@ struct TransactionResult
     // Modbus try of a discovery): the operation has not ended with this transaction.
     bool continued = false;
 };
+
+// What went wrong on the line, in the operator's words; empty for a good reply.
+QString lineFailureText(const TransactionResult &result);

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "replyorigin.h"
+#include "replysearch.h"
+
+#include <QByteArray>
 
 #include <QSemaphore>
 
@@ -13,6 +15,18 @@ struct WakeRequest
 {
     uint8_t lengthIn = 0;
     ReplyOrigin origin; // also says whether the reply is awaited in Modbus
+    QByteArray request; // as it went on the line: its echo is no reply
+    bool echoKnown = false;
+
+    // Refers to `request`.
+    ExpectedReply expected() const
+    {
+        return {
+            origin,
+            lengthIn,
+            {reinterpret_cast<const uint8_t *>(request.constData()), std::size_t(request.size())},
+            echoKnown};
+    }
 };
 
 // The wake/park signal between the main thread and the worker. A wake-up given while the worker

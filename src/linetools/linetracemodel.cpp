@@ -1,5 +1,6 @@
 #include "linetracemodel.h"
 
+#include "exchangetexts.h"
 #include "framefields.h"
 #include "monitortexts.h"
 
@@ -18,6 +19,7 @@ QColor failureColour(LineOutcome outcome)
         return QColor(0xFF, 0xE4, 0xB0);
     case LineOutcome::ModbusException:
     case LineOutcome::ShortReply:
+    case LineOutcome::ForeignReply:
         return QColor(0xE8, 0xD0, 0xFF);
     case LineOutcome::Good:
         break;
@@ -50,6 +52,8 @@ QString outcomeText(const TraceRecord &record)
         return MonitorTexts::exception().arg(record.exceptionCode);
     case LineOutcome::ShortReply:
         return MonitorTexts::shortReply();
+    case LineOutcome::ForeignReply:
+        return ExchangeTexts::otherDevice(record.foreignAddress);
     }
     return {};
 }
@@ -206,6 +210,21 @@ QVariant LineTraceModel::data(const QModelIndex &index, int role) const
     }
 }
 
+namespace {
+
+QString outcomeWithBytes(const TraceRecord &record)
+{
+    QString text = outcomeText(record);
+    if (record.extraBytes > 0)
+        text += MonitorTexts::extraBytes().arg(record.extraBytes);
+    if (!record.skipped.isEmpty())
+        text += MonitorTexts::skippedBytes().arg(
+            QString::fromLatin1(record.skipped.toHex(' ')).toUpper());
+    return text;
+}
+
+} // namespace
+
 QString LineTraceModel::text(const TraceRecord &record, bool reply, int column) const
 {
     switch (Column(column)) {
@@ -224,11 +243,7 @@ QString LineTraceModel::text(const TraceRecord &record, bool reply, int column) 
     case Value:
         return reply ? decodeFields(record).value : QString();
     case Outcome:
-        if (!reply)
-            return {};
-        return record.extraBytes > 0
-                   ? outcomeText(record) + MonitorTexts::extraBytes().arg(record.extraBytes)
-                   : outcomeText(record);
+        return reply ? outcomeWithBytes(record) : QString();
     case RoundTrip:
         return reply ? milliseconds(record.roundTripUs) : QString();
     }

@@ -52,6 +52,11 @@ inline QString extraBytes()
 {
     return QCoreApplication::translate("MonitorTexts", " (+%1 байт)");
 }
+// %1 the bytes received in front of the reply and passed over, in hex.
+inline QString skippedBytes()
+{
+    return QCoreApplication::translate("MonitorTexts", " (пропущено: %1)");
+}
 // %1 the exception code.
 inline QString exception()
 {

@@ -1,5 +1,7 @@
 #include "replyorigin.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint8_t kExceptionBit = 0x80;
@@ -16,13 +18,21 @@ ReplyOrigin ReplyOrigin::of(const RequestBuffer &request, TListComand command, b
         origin.function = request[1];
     } else {
         origin.address = uint16_t(request[0] | request[1] << 8);
+        origin.function = request[2];
     }
     return origin;
 }
 
-bool ReplyOrigin::matches(const uint8_t *reply) const
+bool ReplyOrigin::couldStart(const uint8_t *bytes, int count) const
 {
-    if (!modbus)
-        return anyAddress || uint16_t(reply[0] | reply[1] << 8) == address;
-    return (anyAddress || reply[0] == address) && (reply[1] & ~kExceptionBit) == function;
+    const int addressLength = headerLength() - 1;
+    for (int i = 0; i < std::min(count, headerLength()); ++i) {
+        const bool same =
+            i == addressLength
+                ? uint8_t(modbus ? bytes[i] & ~kExceptionBit : bytes[i]) == function
+                : anyAddress || bytes[i] == (i == 0 ? lowByte(address) : highByte(address));
+        if (!same)
+            return false;
+    }
+    return true;
 }

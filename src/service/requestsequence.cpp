@@ -102,19 +102,5 @@ void RequestSequence::complete(const StepResult &result)
 
 QString RequestSequence::failureText(const TransactionResult &result)
 {
-    if (!result.failure.isEmpty())
-        return result.failure;
-    switch (result.outcome) {
-    case LineOutcome::Good:
-        return {};
-    case LineOutcome::ModbusException:
-        return ExchangeTexts::modbusException(result.exceptionCode);
-    case LineOutcome::ShortReply:
-        return ExchangeTexts::shortReply();
-    case LineOutcome::ChecksumError:
-        return ExchangeTexts::checksumError();
-    case LineOutcome::NoReply:
-        break;
-    }
-    return ExchangeTexts::noReply();
+    return result.failure.isEmpty() ? lineFailureText(result) : result.failure;
 }

@@ -63,6 +63,7 @@ private slots:
     void failedOutputIsAnError_data();
     void failedOutputIsAnError();
     void interruptedWriteAllSaysWhatItDidNotWrite();
+    void replyInAnothersNameEndsWithItsOwnMessage();
     void signalEndsAPollInOrder();
     void plansTheCommonCase();
     void commissionsAPlanUnitByUnit_data();
@@ -456,6 +457,18 @@ void TestCli::interruptedWriteAllSaysWhatItDidNotWrite()
              qPrintable(result.out));
     QVERIFY2(result.err.contains(QRegularExpression("Не записаны: .*setpoint2, info")),
              qPrintable(result.err));
+}
+
+void TestCli::replyInAnothersNameEndsWithItsOwnMessage()
+{
+    LineDevice unit;
+    unit.answerAs = 13;
+    m_sim->setDevices({unit});
+    const Run result = run({"read-all"});
+    QCOMPARE(result.exitCode, 3);
+    QVERIFY2(result.err.contains(QStringLiteral("Ответ от другого прибора (адрес 13)")),
+             qPrintable(result.err));
+    QVERIFY2(!result.err.contains(QStringLiteral("контрольной суммы")), qPrintable(result.err));
 }
 
 void TestCli::signalEndsAPollInOrder()

@@ -32,8 +32,8 @@ private slots:
     void extraBytesAreNotDecoded();
     void fiveBytesInModbusMode_data();
     void fiveBytesInModbusMode();
-    void replyFromAnotherUnitOrFunctionIsABadReply_data();
-    void replyFromAnotherUnitOrFunctionIsABadReply();
+    void replyFromAnotherUnitOrFunctionIsRefusedWithItsAddress_data();
+    void replyFromAnotherUnitOrFunctionIsRefusedWithItsAddress();
     void timeoutInEachState_data();
     void timeoutInEachState();
     void pollingWithoutRepliesCountsBlanksAndGoesOn();
@@ -115,10 +115,13 @@ void ExchangeTest::fiveBytesInModbusMode_data()
     QTest::newRow("exception 70") << TListComand::GetVal << withCrc("018346")
                                   << QStringList{ExchangeTexts::hardwareProtection()}
                                   << ExchangeState::Idle << true;
-    QTest::newRow("exception from another slave: a bad reply")
-        << TListComand::GetPar << withCrc("028302") << badReply << ExchangeState::Polling << true;
-    QTest::newRow("exception to another function: a bad reply")
-        << TListComand::GetPar << withCrc("018602") << badReply << ExchangeState::Polling << true;
+    // Refused once the time-out has passed with no answer from the unit asked.
+    QTest::newRow("exception from another slave: refused")
+        << TListComand::GetPar << withCrc("028302") << QStringList{ExchangeTexts::otherDevice(2)}
+        << ExchangeState::Polling << false;
+    QTest::newRow("exception to another function: refused")
+        << TListComand::GetPar << withCrc("018602") << QStringList{ExchangeTexts::otherDevice(1)}
+        << ExchangeState::Polling << false;
     QTest::newRow("exception with a bad CRC: a bad reply")
         << TListComand::GetPar << bytes("018302C0F0") << badReply << ExchangeState::Polling
         << false;
@@ -160,27 +163,36 @@ void ExchangeTest::fiveBytesInModbusMode()
     QCOMPARE(line.data.CrcErrorCount, errors[0] == ExchangeTexts::checksumError() ? 1 : 0);
 }
 
-void ExchangeTest::replyFromAnotherUnitOrFunctionIsABadReply_data()
+void ExchangeTest::replyFromAnotherUnitOrFunctionIsRefusedWithItsAddress_data()
 {
     QTest::addColumn<uint8_t>("protocol");
     QTest::addColumn<ExchangeState>("state");
     QTest::addColumn<QByteArray>("reply"); // to GetBright for address 1
+    QTest::addColumn<int>("from");
 
     QTest::newRow("native, another address, polling")
-        << kProtocolNative << ExchangeState::Polling << withCrc("02004302");
+        << kProtocolNative << ExchangeState::Polling << withCrc("02004302") << 2;
     QTest::newRow("native, another address")
-        << kProtocolNative << ExchangeState::Idle << withCrc("01014302");
+        << kProtocolNative << ExchangeState::Idle << withCrc("01014302") << 257;
+    QTest::newRow("native, another code")
+        << kProtocolNative << ExchangeState::Idle << withCrc("01004402") << 1;
     QTest::newRow("Modbus, another slave, polling")
-        << kProtocolModbus << ExchangeState::Polling << withCrc("0203020002");
+        << kProtocolModbus << ExchangeState::Polling << withCrc("0D03020002") << 13;
     QTest::newRow("Modbus, another function")
-        << kProtocolModbus << ExchangeState::Idle << withCrc("0104020002");
+        << kProtocolModbus << ExchangeState::Idle << withCrc("0104020002") << 1;
+    QTest::newRow("Modbus, after noise and the echo")
+        << kProtocolModbus << ExchangeState::Idle
+        << bytes("A5") + withCrc("010303EE0001") + withCrc("0D03020002") << 13;
 }
 
-void ExchangeTest::replyFromAnotherUnitOrFunctionIsABadReply()
+// Not a checksum error: the line carried it intact. The error counts as a missed reply.
+void ExchangeTest::replyFromAnotherUnitOrFunctionIsRefusedWithItsAddress()
 {
     QFETCH(uint8_t, protocol);
     QFETCH(ExchangeState, state);
     QFETCH(QByteArray, reply);
+    QFETCH(int, from);
+    const QString refused = ExchangeTexts::otherDevice(from);
 
     EngineFixture line;
     line.view.interval = 0;
@@ -189,16 +201,15 @@ void ExchangeTest::replyFromAnotherUnitOrFunctionIsABadReply()
     line.send(TListComand::GetBright);
     line.peer.write(reply);
     if (state == ExchangeState::Polling) {
-        QTRY_COMPARE_WITH_TIMEOUT(line.data.CrcErrorCount, 1, kSettleMs);
-        QCOMPARE(line.view.statuses,
-                 QStringList{ExchangeTexts::counted(ExchangeTexts::checksumError(), 1)});
+        QTRY_COMPARE_WITH_TIMEOUT(line.data.NoReplyCount, 1, kSettleMs);
+        QCOMPARE(line.view.statuses, QStringList{ExchangeTexts::counted(refused, 1)});
         QVERIFY(line.view.errors.isEmpty());
     } else {
-        QTRY_COMPARE_WITH_TIMEOUT(line.view.errors, QStringList{ExchangeTexts::checksumErrorBox()},
-                                  kSettleMs);
-        QCOMPARE(line.view.statuses, QStringList{ExchangeTexts::checksumError()});
+        QTRY_COMPARE_WITH_TIMEOUT(line.view.errors, QStringList{refused}, kSettleMs);
+        QCOMPARE(line.view.statuses, QStringList{refused});
     }
     QVERIFY(line.view.replies.isEmpty());
+    QCOMPARE(line.data.CrcErrorCount, 0);
     QCOMPARE(line.data.exchangeState, state);
 }
 

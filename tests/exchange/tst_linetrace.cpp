@@ -62,6 +62,8 @@ class LineTraceTest : public QObject
 private slots:
     void eachOutcomeIsRecordedWithItsBytes_data();
     void eachOutcomeIsRecordedWithItsBytes();
+    void bytesInFrontOfTheReplyAreRecordedAsSkipped_data();
+    void bytesInFrontOfTheReplyAreRecordedAsSkipped();
     void failedTransactionIsRecordedBeforeItsErrorBoxCloses();
     void ringKeepsTheLatestRecordsInOrder_data();
     void ringKeepsTheLatestRecordsInOrder();
@@ -99,14 +101,14 @@ void LineTraceTest::eachOutcomeIsRecordedWithItsBytes_data()
     QTest::newRow("Modbus exception 2")
         << kProtocolModbus << withCrc("018302") << LineOutcome::ModbusException << withCrc("018302")
         << 2 << 0;
-    QTest::newRow("native reply from another address: a checksum error")
-        << kProtocolNative << withCrc("02004302") << LineOutcome::ChecksumError
+    QTest::newRow("native reply from another address")
+        << kProtocolNative << withCrc("02004302") << LineOutcome::ForeignReply
         << withCrc("02004302") << 0 << 0;
-    QTest::newRow("Modbus reply from another slave: a checksum error, as received")
-        << kProtocolModbus << withCrc("0203020002") << LineOutcome::ChecksumError
+    QTest::newRow("Modbus reply from another slave, as received")
+        << kProtocolModbus << withCrc("0203020002") << LineOutcome::ForeignReply
         << withCrc("0203020002") << 0 << 0;
-    QTest::newRow("Modbus exception from another slave: a checksum error")
-        << kProtocolModbus << withCrc("028302") << LineOutcome::ChecksumError << withCrc("028302")
+    QTest::newRow("Modbus exception from another slave")
+        << kProtocolModbus << withCrc("028302") << LineOutcome::ForeignReply << withCrc("028302")
         << 0 << 0;
     QTest::newRow("Modbus five ordinary bytes")
         << kProtocolModbus << withCrc("010302") << LineOutcome::ShortReply << withCrc("010302") << 0
@@ -141,10 +143,59 @@ void LineTraceTest::eachOutcomeIsRecordedWithItsBytes()
     QVERIFY(record.sentUs >= before);
     QVERIFY(record.roundTripUs > 0);
     // Whatever is not a whole reply (an exception reply is whole at its fifth byte) is judged
-    // only at the time-out.
-    if (outcome == LineOutcome::NoReply || outcome == LineOutcome::ShortReply)
+    // only at the time-out: the answer asked for may still come after another unit's.
+    if (outcome == LineOutcome::NoReply || outcome == LineOutcome::ShortReply ||
+        outcome == LineOutcome::ForeignReply)
         QVERIFY(record.roundTripUs >= kReplyTimeoutUs);
     QCOMPARE(record.failed(), outcome != LineOutcome::Good);
+}
+
+void LineTraceTest::bytesInFrontOfTheReplyAreRecordedAsSkipped_data()
+{
+    QTest::addColumn<uint8_t>("protocol");
+    QTest::addColumn<QByteArray>("skipped"); // "Q": the echo of the request
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<LineOutcome>("outcome");
+    QTest::addColumn<int>("foreignAddress");
+
+    const QByteArray native = withCrc("01004302");
+    const QByteArray modbus = withCrc("0103020002");
+    QTest::newRow("native, noise")
+        << kProtocolNative << bytes("7305") << native << LineOutcome::Good << 0;
+    QTest::newRow("native, the echo")
+        << kProtocolNative << QByteArray("Q") << native << LineOutcome::Good << 0;
+    QTest::newRow("Modbus, the echo")
+        << kProtocolModbus << QByteArray("Q") << modbus << LineOutcome::Good << 0;
+    QTest::newRow("Modbus, noise before a spoiled reply")
+        << kProtocolModbus << bytes("FF") << withBadCrc(modbus) << LineOutcome::ChecksumError << 0;
+    QTest::newRow("Modbus, noise before another slave's reply")
+        << kProtocolModbus << bytes("00") << withCrc("0D03020002") << LineOutcome::ForeignReply
+        << 13;
+}
+
+void LineTraceTest::bytesInFrontOfTheReplyAreRecordedAsSkipped()
+{
+    QFETCH(uint8_t, protocol);
+    QFETCH(QByteArray, skipped);
+    QFETCH(QByteArray, reply);
+    QFETCH(LineOutcome, outcome);
+    QFETCH(int, foreignAddress);
+
+    EngineFixture line;
+    line.data.ProtocolMode = protocol;
+    line.send(TListComand::GetBright);
+    const QByteArray request = line.takeReceived();
+    if (skipped == "Q")
+        skipped = request;
+    line.peer.write(skipped + reply);
+    QTRY_COMPARE_WITH_TIMEOUT(line.engine->trace().size(), 1, kSettleMs);
+
+    const TraceRecord &record = line.engine->trace().at(0);
+    QCOMPARE(record.skipped.toHex(' '), skipped.toHex(' '));
+    QCOMPARE(record.reply.toHex(' '), reply.toHex(' '));
+    QCOMPARE(record.outcome, outcome);
+    QCOMPARE(int(record.foreignAddress), foreignAddress);
+    QVERIFY(formatRecord(record).endsWith(", skipped " + skipped.toHex(' ')));
 }
 
 void LineTraceTest::failedTransactionIsRecordedBeforeItsErrorBoxCloses()

@@ -129,6 +129,12 @@ private slots:
     void readingsFollowTheClock();
     void faultsShapeTheReplies_data();
     void faultsShapeTheReplies();
+    void lineConditionsShapeWhatComesBack_data();
+    void lineConditionsShapeWhatComesBack();
+    void latencyHandsTheReplyOverInBursts();
+    void slowUnitAnswersAfterTheQuickOne();
+    void unitAnswersInAnothersName_data();
+    void unitAnswersInAnothersName();
     void standardModbusMasterReadsAndWrites();
     void closingMakesThePortVanish();
     void devicesAnswerTheirOwnAddress_data();
@@ -141,6 +147,7 @@ private slots:
     void executableServesUntilSignalled_data();
     void executableServesUntilSignalled();
     void executablePlaysALine();
+    void executablePlaysTheAdapterAndASlowUnit();
     void executablePutsTheNextUnitOnTheLineOnSignal();
     void executableRefusesBadDevices_data();
     void executableRefusesBadDevices();
@@ -422,6 +429,108 @@ void TestSimulator::faultsShapeTheReplies()
     QCOMPARE(flipped, flippedBits);
 }
 
+void TestSimulator::lineConditionsShapeWhatComesBack_data()
+{
+    QTest::addColumn<Faults>("faults");
+    QTest::addColumn<int>("answerDelayMs");
+    QTest::addColumn<int>("noiseBytes");
+    QTest::addColumn<int>("atLeastMs"); // until everything has come
+
+    QTest::newRow("echo") << Faults{.echo = true} << 0 << 0 << 0;
+    QTest::newRow("noise 3 bytes 80 ms after")
+        << Faults{.noiseAfter = 3, .noiseAfterMs = 80} << 0 << 3 << 80;
+    QTest::newRow("noise 2 bytes at once") << Faults{.noiseAfter = 2} << 0 << 2 << 0;
+    // Held once on the way to the device, once on the way back.
+    QTest::newRow("latency 16 ms") << Faults{.latencyMs = 16} << 0 << 0 << 16;
+    QTest::newRow("echo through latency 16 ms")
+        << Faults{.latencyMs = 16, .echo = true} << 0 << 0 << 16;
+    QTest::newRow("slow unit 150 ms") << Faults{} << 150 << 0 << 150;
+    QTest::newRow("slow unit on a slow line") << Faults{.delayMs = 60} << 90 << 0 << 150;
+}
+
+void TestSimulator::lineConditionsShapeWhatComesBack()
+{
+    QFETCH(Faults, faults);
+    QFETCH(int, answerDelayMs);
+    QFETCH(int, noiseBytes);
+    QFETCH(int, atLeastMs);
+    LineDevice slow;
+    slow.answerDelayMs = answerDelayMs;
+    m_sim->setDevices({slow});
+    m_sim->setFaults(faults, 3);
+    const QByteArray sent = request("01 00 45");
+    const QByteArray clean = sealed(QByteArray::fromHex("010045") + DeviceState::defaultInfo());
+    const QByteArray expected = (faults.echo ? sent : QByteArray()) + clean;
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    m_line->send(sent);
+    const QByteArray got = m_line->receive(expected.size() + noiseBytes);
+    QVERIFY(elapsed.elapsed() >= atLeastMs);
+    QCOMPARE(got.size(), expected.size() + noiseBytes);
+    QCOMPARE(got.left(expected.size()).toHex(' '), expected.toHex(' '));
+    QCOMPARE(m_line->receive(1, 100).toHex(' '), QByteArray()); // nothing more
+}
+
+void TestSimulator::latencyHandsTheReplyOverInBursts()
+{
+    // At 9600 bit/s the 69 bytes take 72 ms: byte by byte without the adapter's timer, in at most
+    // six bursts 16 ms apart with it.
+    m_sim->setFaults({.baud = 9600, .latencyMs = 16});
+    const QByteArray clean = sealed(QByteArray::fromHex("010045") + DeviceState::defaultInfo());
+    m_line->send(request("01 00 45"));
+    QByteArray got;
+    int bursts = 0;
+    while (got.size() < clean.size()) {
+        const QByteArray burst = m_line->receive(1, 2000);
+        if (burst.isEmpty())
+            break;
+        got += burst + m_line->receive(clean.size(), 2);
+        ++bursts;
+    }
+    QCOMPARE(got.toHex(' '), clean.toHex(' '));
+    QVERIFY2(bursts <= 6, qPrintable(QString::number(bursts)));
+}
+
+void TestSimulator::slowUnitAnswersAfterTheQuickOne()
+{
+    // Both answer the native discovery: one after the other, so each reply comes whole.
+    QList<LineDevice> line = lineOf("ks:12 ks:5");
+    line[0].answerDelayMs = 80;
+    m_sim->setDevices(line);
+    m_line->send(request("FF 77 FF 00 00 00"));
+    const QByteArray quick = reply("05 00 FF 00 00");
+    const QByteArray slow = reply("0C 00 FF 00 00");
+    QCOMPARE(m_line->receive(quick.size() + slow.size()).toHex(' '), (quick + slow).toHex(' '));
+}
+
+void TestSimulator::unitAnswersInAnothersName_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<int>("answerAs");
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("answer");
+
+    QTest::newRow("native") << "ks:12" << 13 << "0C 00 43"
+                            << "0D 00 43 01";
+    QTest::newRow("native, both address bytes") << "ks:12" << 300 << "0C 00 43"
+                                                << "2C 01 43 01";
+    QTest::newRow("Modbus") << "mb:12" << 13 << "0C 03 03 EE 00 01"
+                            << "0D 03 02 00 01";
+}
+
+void TestSimulator::unitAnswersInAnothersName()
+{
+    QFETCH(QString, device);
+    QFETCH(int, answerAs);
+    QFETCH(QString, request);
+    QFETCH(QString, answer);
+    QList<LineDevice> line = lineOf(device);
+    line[0].answerAs = uint16_t(answerAs);
+    m_sim->setDevices(line);
+    exchange({request}, {answer});
+}
+
 void TestSimulator::standardModbusMasterReadsAndWrites()
 {
     m_line.reset();
@@ -696,6 +805,33 @@ void TestSimulator::executablePlaysALine()
     QCOMPARE(sim.exitCode(), 0);
 }
 
+void TestSimulator::executablePlaysTheAdapterAndASlowUnit()
+{
+    QProcess sim;
+    sim.start(INDICATOR_SIM_PATH, {"--device", "ks:5", "--device", "ks:6", "--echo", "--latency",
+                                   "16", "--answer-delay", "6:200", "--noise-after", "2@100"});
+    QVERIFY(sim.waitForReadyRead(5000));
+    Line line(QString::fromLocal8Bit(sim.readLine()).trimmed());
+    QVERIFY(line.isOpen());
+    // Unit 5 answers at once, unit 6 200 ms later; the noise comes 100 ms after each reply.
+    const std::tuple<const char *, const char *, int> asked[] = {{"05 00 43", "05 00 43 01", 100},
+                                                                 {"06 00 43", "06 00 43 01", 300}};
+    for (const auto &[hex, answer, atLeastMs] : asked) {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const QByteArray sent = request(hex);
+        line.send(sent);
+        const QByteArray expected = sent + reply(answer);
+        const QByteArray got = line.receive(expected.size() + 2) + line.receive(1, 50);
+        QVERIFY(elapsed.elapsed() >= atLeastMs);
+        QCOMPARE(got.size(), expected.size() + 2);
+        QCOMPARE(got.left(expected.size()).toHex(' '), expected.toHex(' '));
+    }
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(5000));
+    QCOMPARE(sim.exitCode(), 0);
+}
+
 void TestSimulator::executablePutsTheNextUnitOnTheLineOnSignal()
 {
     QProcess sim;
@@ -729,24 +865,34 @@ void TestSimulator::executablePutsTheNextUnitOnTheLineOnSignal()
 void TestSimulator::executableRefusesBadDevices_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("unknown protocol") << QStringList{"--device", "xx:5"};
-    QTest::newRow("address 0") << QStringList{"--device", "ks:0"};
-    QTest::newRow("address 65001") << QStringList{"--device", "mb:65001"};
-    QTest::newRow("speed 0") << QStringList{"--device", "ks:5@0"};
-    QTest::newRow("no address") << QStringList{"--device", "ks"};
-    QTest::newRow("one bad among good") << QStringList{"--device", "ks:5", "--device", "mb:1@"};
-    QTest::newRow("beside --address") << QStringList{"--device", "ks:5", "--address", "3"};
+    QTest::addColumn<QString>("named"); // in the message
+    QTest::newRow("unknown protocol") << QStringList{"--device", "xx:5"} << "--device";
+    QTest::newRow("address 0") << QStringList{"--device", "ks:0"} << "--device";
+    QTest::newRow("address 65001") << QStringList{"--device", "mb:65001"} << "--device";
+    QTest::newRow("speed 0") << QStringList{"--device", "ks:5@0"} << "--device";
+    QTest::newRow("no address") << QStringList{"--device", "ks"} << "--device";
+    QTest::newRow("one bad among good")
+        << QStringList{"--device", "ks:5", "--device", "mb:1@"} << "--device";
+    QTest::newRow("beside --address")
+        << QStringList{"--device", "ks:5", "--address", "3"} << "--device";
+    QTest::newRow("noise without a count") << QStringList{"--noise-after", "@5"} << "--noise-after";
+    QTest::newRow("noise at a negative time")
+        << QStringList{"--noise-after", "2@-5"} << "--noise-after";
+    QTest::newRow("answer delay without a time")
+        << QStringList{"--answer-delay", "5:"} << "--answer-delay";
+    QTest::newRow("latency beyond a second") << QStringList{"--latency", "5000"} << "--latency";
 }
 
 void TestSimulator::executableRefusesBadDevices()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(QString, named);
     QProcess sim;
     sim.start(INDICATOR_SIM_PATH, arguments);
     QVERIFY(sim.waitForFinished(5000));
     QCOMPARE(sim.exitCode(), 2);
     QVERIFY(sim.readAllStandardOutput().isEmpty());
-    QVERIFY(sim.readAllStandardError().contains("--device"));
+    QVERIFY(sim.readAllStandardError().contains(named.toLatin1()));
 }
 
 QTEST_GUILESS_MAIN(TestSimulator)

@@ -67,6 +67,7 @@ private slots:
     void filterShowsOnlyTheChosenOutcomes_data();
     void filterShowsOnlyTheChosenOutcomes();
     void rowsShowBothDirectionsDecodedAndFailuresColoured();
+    void skippedBytesAndAnotherUnitsReplyAreShown();
     void rowsFollowTheRingAndCountersCountEveryTransaction();
     void pauseHoldsTheRowsAndResumingCatchesUp();
     void clearForgetsRowsAndCountersButNotTheTrace();
@@ -149,6 +150,28 @@ void LineMonitorTest::rowsShowBothDirectionsDecodedAndFailuresColoured()
                          model.index(7, 0).data(Qt::BackgroundRole).value<QBrush>().color().rgb()})
                  .size(),
              3);
+}
+
+void LineMonitorTest::skippedBytesAndAnotherUnitsReplyAreShown()
+{
+    LineTrace trace;
+    LineTraceModel model(trace);
+    TraceRecord afterNoise = transaction(LineOutcome::Good, 1000000);
+    afterNoise.skipped = QByteArray::fromHex("73050c");
+    trace.append(afterNoise);
+    TraceRecord foreign = transaction(LineOutcome::ForeignReply, 2000000);
+    foreign.reply = withCrc("0D004302");
+    foreign.foreignAddress = 13;
+    trace.append(foreign);
+    model.refresh();
+
+    QCOMPARE(outcomes(model),
+             (QStringList{MonitorTexts::good() + MonitorTexts::skippedBytes().arg("73 05 0C"),
+                          QStringLiteral("Ответ от другого прибора (адрес 13)")}));
+    QVERIFY(model.index(3, 0).data(Qt::BackgroundRole).isValid());
+    // Neither a checksum error nor silence.
+    QCOMPARE(model.counters().checksumErrors, 0);
+    QCOMPARE(model.counters().noReplies, 0);
 }
 
 void LineMonitorTest::rowsFollowTheRingAndCountersCountEveryTransaction()
