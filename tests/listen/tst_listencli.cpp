@@ -124,6 +124,7 @@ void TestListenCli::listenerHearsWhatThePollerHad_data()
     QTest::addColumn<double>("corrupt");
     QTest::addColumn<bool>("split");
     QTest::addColumn<int>("extra");
+    QTest::addColumn<int>("latencyMs");
     QTest::addColumn<QStringList>("failures"); // the outcomes the listener may tell
 
     const QStringList none;
@@ -133,12 +134,13 @@ void TestListenCli::listenerHearsWhatThePollerHad_data()
         const auto row = [&](const char *name) -> QTestData & {
             return QTest::addRow("%s, %s", qPrintable(protocol), name) << protocol;
         };
-        row("clean line") << 0.0 << 0.0 << false << 0 << none;
-        row("dropped replies") << 0.3 << 0.0 << false << 0 << lost;
-        row("corrupted replies") << 0.0 << 0.3 << false << 0 << spoiled;
-        row("split replies") << 0.0 << 0.0 << true << 0 << none;
-        row("noise after replies") << 0.0 << 0.0 << false << 3 << none;
-        row("all at once") << 0.2 << 0.2 << true << 2 << lost + spoiled;
+        row("clean line") << 0.0 << 0.0 << false << 0 << 0 << none;
+        row("dropped replies") << 0.3 << 0.0 << false << 0 << 0 << lost;
+        row("corrupted replies") << 0.0 << 0.3 << false << 0 << 0 << spoiled;
+        row("split replies") << 0.0 << 0.0 << true << 0 << 0 << none;
+        row("noise after replies") << 0.0 << 0.0 << false << 3 << 0 << none;
+        row("latency bursts") << 0.0 << 0.0 << false << 0 << 16 << none;
+        row("all at once") << 0.2 << 0.2 << true << 2 << 16 << lost + spoiled;
     }
 }
 
@@ -149,6 +151,7 @@ void TestListenCli::listenerHearsWhatThePollerHad()
     QFETCH(double, corrupt);
     QFETCH(bool, split);
     QFETCH(int, extra);
+    QFETCH(int, latencyMs);
     QFETCH(QStringList, failures);
     m_sim->setProtocol(protocol == "mb" ? kProtocolModbus : kProtocolNative);
     Faults faults;
@@ -156,6 +159,7 @@ void TestListenCli::listenerHearsWhatThePollerHad()
     faults.corrupt = corrupt;
     faults.split = split;
     faults.extra = extra;
+    faults.latencyMs = latencyMs;
     faults.baud = 9600;
     m_sim->setFaults(faults, 35);
 
@@ -176,7 +180,7 @@ void TestListenCli::listenerHearsWhatThePollerHad()
                  {"poll", "--port", m_sim->portPath(), "--baud", "9600", "--protocol", protocol,
                   "--interval", "20", "--count", QString::number(kReadings), "--failures-as-rows"});
     QVERIFY(poller.waitForFinished(kBoundMs));
-    QCOMPARE(poller.exitCode(), 0);
+    QVERIFY2(poller.exitCode() == 0, poller.readAllStandardError().constData());
     // A request left unanswered is told once no master would wait any longer.
     QTest::qWait(int(FramePairer::kReplyWaitUs / 1000) + 500);
     ::kill(pid_t(listener.processId()), SIGINT);
@@ -188,7 +192,8 @@ void TestListenCli::listenerHearsWhatThePollerHad()
     const QString heard = "heading\n" + QString::fromUtf8(listener.readAllStandardOutput());
     const QList<Told> listened = listenerTold(heard, outcomes);
     const QString both = "poller:   " + texts(polled) + "\nlistener: " + texts(listened) +
-                         "\nstderr: " + QString::fromUtf8(listener.readAllStandardError());
+                         "\nstderr: " + QString::fromUtf8(listener.readAllStandardError()) +
+                         "\nheard:\n" + heard;
     QVERIFY2(polled.size() >= kReadings, qPrintable(both));
     QVERIFY2(listened.size() == polled.size(), qPrintable(both));
     for (qsizetype i = 0; i < polled.size(); ++i)
