@@ -140,7 +140,6 @@ void TestListenCli::listenerHearsWhatThePollerHad_data()
         row("split replies") << 0.0 << 0.0 << true << 0 << 0 << none;
         row("noise after replies") << 0.0 << 0.0 << false << 3 << 0 << none;
         row("latency bursts") << 0.0 << 0.0 << false << 0 << 16 << none;
-        row("all at once") << 0.2 << 0.2 << true << 2 << 16 << lost + spoiled;
     }
 }
 

@@ -102,7 +102,8 @@ void TestListenMode::listensToAnotherMasterWithoutAByteSent()
     QCOMPARE(monitor->saveTo(saved), QString());
     QFile file(saved);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll().count("GetVal"), kReadings);
+    // A row for each request and each reply.
+    QCOMPARE(file.readAll().count("GetVal"), 2 * kReadings);
 
     // Not a byte from the window while it listened.
     QCOMPARE(fixture.simulator.tapReceivedCount(), sentBefore);
