@@ -55,6 +55,7 @@ bool handleSignals(QCoreApplication &app, const std::function<void()> &nextUnit)
 struct Options
 {
     QString link;
+    QString tap;
     QList<LineDevice> devices;
     Faults faults;
     quint64 seed = 0;
@@ -136,6 +137,11 @@ Options parseOptions(const QCoreApplication &app)
     parser.addHelpOption();
     parser.addOptions({
         {"link", "Symlink to the terminal at <path>.", "path"},
+        {"tap",
+         "A second terminal, linked at <path>, that hears every byte of the line in both "
+         "directions: where another master's traffic is listened to. What is written to it "
+         "reaches nobody; the count is printed on standard error at the end.",
+         "path"},
         {"device",
          "A device on the line, repeatable: protocol ks or mb, address, and the speed it listens "
          "at (default any), e.g. mb:12@19200. Replaces --protocol and --address.",
@@ -178,6 +184,7 @@ Options parseOptions(const QCoreApplication &app)
 
     Options options;
     options.link = parser.value("link");
+    options.tap = parser.value("tap");
     DeviceState common;
     common.parameterCount = uint8_t(number(parser, "parameters", 1, 3));
     common.factoryNumberLocked = parser.isSet("locked");
@@ -245,12 +252,15 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "%s %s\n", incoming ? "<-" : "->", bytes.toHex(' ').constData());
         });
     }
+    simulator.setTap(!options.tap.isEmpty(), options.tap);
     if (!simulator.start(options.link))
         fail(simulator.errorString());
     std::printf("%s\n", qPrintable(simulator.slavePath()));
     std::fflush(stdout);
 
     app.exec();
+    if (!options.tap.isEmpty())
+        std::fprintf(stderr, "tap: %lld bytes received\n", simulator.tapReceivedCount());
     simulator.close();
     return 0;
 }

@@ -12,16 +12,6 @@ constexpr uint8_t kStatusOk = 0;
 constexpr uint8_t kStatusNoParameter = 2;
 constexpr uint8_t kStatusNumberLocked = 10;
 
-// Code 0x00 belongs to SetAdr; the two commands without a table row have no length.
-std::optional<TListComand> commandOfCode(uint8_t code)
-{
-    for (std::size_t i = 0; i < kCommandTable.size(); ++i) {
-        if (kCommandTable[i].lengthOut > 0 && kCommandTable[i].code == code)
-            return static_cast<TListComand>(i);
-    }
-    return std::nullopt;
-}
-
 QByteArray reply(uint16_t address, uint8_t code, const QByteArray &data)
 {
     QByteArray body;

@@ -87,6 +87,14 @@ bool PseudoTerminal::write(const QByteArray &bytes)
     return done == bytes.size();
 }
 
+void PseudoTerminal::offer(const QByteArray &bytes)
+{
+    if (m_master < 0 || bytes.isEmpty())
+        return;
+    [[maybe_unused]] const auto written =
+        ::write(m_master, bytes.constData(), size_t(bytes.size()));
+}
+
 QByteArray PseudoTerminal::readAvailable()
 {
     QByteArray result;

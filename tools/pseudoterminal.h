@@ -32,6 +32,8 @@ public:
 
     // Master-side I/O, non-blocking. write() writes the whole block (retrying on EAGAIN).
     bool write(const QByteArray &bytes);
+    // Writes what the terminal takes now and drops the rest: for a side nobody may be reading.
+    void offer(const QByteArray &bytes);
     QByteArray readAvailable();
 
 private:

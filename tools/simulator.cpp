@@ -124,6 +124,10 @@ struct IndicatorSimulator::Shared
     bool silent = false;
     Trace trace;
     PseudoTerminal pty;
+    bool tapWanted = false;
+    QString tapLink;
+    PseudoTerminal tap;
+    qint64 tapReceived = 0;
     QString portPath;
     QString slavePath;
     QString error;
@@ -166,6 +170,9 @@ private:
     void readLine();
     // Bytes the program sent at lineSpeed, as the devices get them.
     void hearLine(const QByteArray &bytes, int lineSpeed);
+    void readTap();
+    // What the line carries, as the tap hears it through an adapter of its own.
+    void overhear(const QByteArray &bytes);
     void lineIdle();
     // With the mutex held. `heard` collects what to trace, each once.
     static void hear(Station &station, const QByteArray &bytes, QByteArrayList &heard);
@@ -188,10 +195,12 @@ private:
 
     Shared &m_shared;
     QSocketNotifier *m_notifier = nullptr;
+    QSocketNotifier *m_tapNotifier = nullptr;
     QTimer *m_idle = nullptr;
     FineTimer *m_sendTimer = nullptr;
     LatencyTimer *m_toDevices = nullptr;
     LatencyTimer *m_toProgram = nullptr;
+    LatencyTimer *m_toTap = nullptr;
     QElapsedTimer m_line;
     qint64 m_lineFreeNs = 0;
     qint64 m_lastHeardNs = 0;
@@ -204,6 +213,10 @@ void IndicatorSimulator::Worker::begin()
     m_line.start();
     m_notifier = new QSocketNotifier(m_shared.pty.masterFd(), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &Worker::readLine);
+    if (m_shared.tap.isOpen()) {
+        m_tapNotifier = new QSocketNotifier(m_shared.tap.masterFd(), QSocketNotifier::Read, this);
+        connect(m_tapNotifier, &QSocketNotifier::activated, this, &Worker::readTap);
+    }
     m_idle = new QTimer(this);
     m_idle->setSingleShot(true);
     m_idle->setInterval(kIdleGapMs);
@@ -212,20 +225,25 @@ void IndicatorSimulator::Worker::begin()
     connect(m_sendTimer, &FineTimer::timeout, this, &Worker::send);
     m_toDevices = new LatencyTimer(m_line, this);
     m_toProgram = new LatencyTimer(m_line, this);
+    m_toTap = new LatencyTimer(m_line, this);
 }
 
 void IndicatorSimulator::Worker::end()
 {
     // Deleted here, on their own thread.
     delete m_notifier;
+    delete m_tapNotifier;
     delete m_idle;
     delete m_sendTimer;
     delete m_toDevices;
     delete m_toProgram;
+    delete m_toTap;
     m_notifier = nullptr;
+    m_tapNotifier = nullptr;
     m_out.clear();
     QMutexLocker lock(&m_shared.mutex);
     m_shared.pty.close();
+    m_shared.tap.close();
 }
 
 void IndicatorSimulator::Worker::readLine()
@@ -249,6 +267,7 @@ void IndicatorSimulator::Worker::readLine()
 
 void IndicatorSimulator::Worker::hearLine(const QByteArray &bytes, int lineSpeed)
 {
+    overhear(bytes);
     const qint64 now = m_line.nsecsElapsed();
     const qint64 lastHeard = std::exchange(m_lastHeardNs, now);
     if (m_lastSentNs > lastHeard || now - lastHeard >= kFrameGapNs)
@@ -284,6 +303,26 @@ void IndicatorSimulator::Worker::hearLine(const QByteArray &bytes, int lineSpeed
     }
     traceBytes(true, heard);
     send();
+}
+
+void IndicatorSimulator::Worker::readTap()
+{
+    errno = 0;
+    const QByteArray bytes = m_shared.tap.readAvailable();
+    if (bytes.isEmpty()) {
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            m_tapNotifier->setEnabled(false);
+        return;
+    }
+    QMutexLocker lock(&m_shared.mutex);
+    m_shared.tapReceived += bytes.size();
+}
+
+void IndicatorSimulator::Worker::overhear(const QByteArray &bytes)
+{
+    // A listener that does not read must not hold up the line: what the tap cannot take is lost.
+    m_toTap->setPeriodMs(currentFaults().latencyMs);
+    m_toTap->pass([this, bytes] { m_shared.tap.offer(bytes); });
 }
 
 void IndicatorSimulator::Worker::lineIdle()
@@ -459,7 +498,9 @@ void IndicatorSimulator::Worker::send()
                                   ? std::min<qsizetype>(size, (now - segment.startNs) / byteNs)
                                   : size;
         if (due > segment.written) {
-            toProgram(segment.bytes.mid(segment.written, due - segment.written));
+            const QByteArray dueBytes = segment.bytes.mid(segment.written, due - segment.written);
+            toProgram(dueBytes);
+            overhear(dueBytes);
             segment.written = due;
             m_lastSentNs = now;
         }
@@ -511,6 +552,10 @@ bool IndicatorSimulator::start(const QString &linkPath)
             pty.close();
             return false;
         }
+        if (!openTap()) {
+            pty.close();
+            return false;
+        }
         m_shared->portPath = pty.portPath();
         m_shared->slavePath = pty.slavePath();
     }
@@ -521,6 +566,38 @@ bool IndicatorSimulator::start(const QString &linkPath)
     m_thread->start();
     QMetaObject::invokeMethod(m_worker.get(), &Worker::begin, Qt::BlockingQueuedConnection);
     return true;
+}
+
+bool IndicatorSimulator::openTap()
+{
+    PseudoTerminal &tap = m_shared->tap;
+    m_shared->tapReceived = 0;
+    if (!m_shared->tapWanted)
+        return true;
+    if (tap.open() && (m_shared->tapLink.isEmpty() || tap.link(m_shared->tapLink)))
+        return true;
+    m_shared->error = tap.errorString();
+    tap.close();
+    return false;
+}
+
+void IndicatorSimulator::setTap(bool on, const QString &linkPath)
+{
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->tapWanted = on;
+    m_shared->tapLink = linkPath;
+}
+
+QString IndicatorSimulator::tapPath() const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    return m_shared->tap.portPath();
+}
+
+qint64 IndicatorSimulator::tapReceivedCount() const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    return m_shared->tapReceived;
 }
 
 void IndicatorSimulator::close()
@@ -596,6 +673,7 @@ void IndicatorSimulator::putOnLine(const QByteArray &bytes)
 {
     QMutexLocker lock(&m_shared->mutex);
     m_shared->pty.write(bytes);
+    m_shared->tap.offer(bytes);
 }
 
 void IndicatorSimulator::setTrace(Trace trace)

@@ -57,6 +57,12 @@ public:
 
     // Opens the pseudo-terminal (with a symlink at linkPath unless empty) and starts answering.
     bool start(const QString &linkPath = {});
+    // A second terminal, opened with the next start(), that hears every byte of the line in both
+    // directions as it goes: the place of another master's listener. Bytes written to it reach
+    // nobody; they are only counted. A symlink at linkPath unless empty.
+    void setTap(bool on, const QString &linkPath = {});
+    QString tapPath() const;
+    qint64 tapReceivedCount() const;
     // The port vanishes for the program on the other side; the link is removed.
     void close();
     bool isRunning() const;
@@ -105,6 +111,8 @@ private:
     class Worker;
 
     void updateState(int device, const std::function<void(DeviceState &)> &change);
+    // With the mutex held.
+    bool openTap();
 
     std::unique_ptr<Shared> m_shared;
     std::unique_ptr<QThread> m_thread;

@@ -707,6 +707,25 @@
     </message>
 </context>
 <context>
+    <name>ListenTexts</name>
+    <message>
+        <source>На линии оба протокола: Korsalin и ModBus RTU</source>
+        <translation>Both protocols on the line: Korsalin and ModBus RTU</translation>
+    </message>
+    <message>
+        <source>Кадры не распознаются: другая скорость линии или другой протокол?</source>
+        <translation>No frames recognised: another line speed or another protocol?</translation>
+    </message>
+    <message>
+        <source>Кадр без запроса: %1</source>
+        <translation>Frame without a request: %1</translation>
+    </message>
+    <message>
+        <source>Байты вне кадров: %1</source>
+        <translation>Bytes outside frames: %1</translation>
+    </message>
+</context>
+<context>
     <name>MonitorTexts</name>
     <message>
         <source>Монитор линии</source>
@@ -871,6 +890,38 @@
     <message>
         <source>−%1 мин</source>
         <translation>−%1 min</translation>
+    </message>
+    <message>
+        <source>Прослушивание</source>
+        <translation>Listen</translation>
+    </message>
+    <message>
+        <source>Слушать линию, не передавая ни байта: обмен программы остановлен</source>
+        <translation>Listen to the line without sending a byte: the program's exchange is stopped</translation>
+    </message>
+    <message>
+        <source>Протокол</source>
+        <translation>Protocol</translation>
+    </message>
+    <message>
+        <source>Запросов</source>
+        <translation>Requests</translation>
+    </message>
+    <message>
+        <source>Ответов</source>
+        <translation>Replies</translation>
+    </message>
+    <message>
+        <source>Сбоев</source>
+        <translation>Failures</translation>
+    </message>
+    <message>
+        <source>Последние значения</source>
+        <translation>Last values</translation>
+    </message>
+    <message>
+        <source>Выберите прибор, чтобы показать его показания на индикаторах</source>
+        <translation>Select a unit to show its readings on the digits</translation>
     </message>
 </context>
 <context>

@@ -15,7 +15,7 @@ namespace {
 
 using Command = CliRequest::Command;
 
-const std::array<std::pair<const char *, Command>, 9> kCommands = {{
+const std::array<std::pair<const char *, Command>, 10> kCommands = {{
     {"find", Command::Find},
     {"scan", Command::Scan},
     {"read-all", Command::ReadAll},
@@ -25,6 +25,7 @@ const std::array<std::pair<const char *, Command>, 9> kCommands = {{
     {"switch", Command::Switch},
     {"commission", Command::Commission},
     {"plan", Command::Plan},
+    {"listen", Command::Listen},
 }};
 
 // The commands whose replies are awaited for the wire time of the line's speed: the scan, and the
@@ -81,11 +82,11 @@ public:
                              m_output,  m_withIdentity,   m_withAddress, m_params,    m_interval,
                              m_count,   m_failuresAsRows, m_report,      m_profile,   m_auto,
                              m_scan,    m_keepGoing,      m_serialFrom,  m_year,      m_partial,
-                             m_retries, m_verbose});
+                             m_retries, m_verbose,        m_csv});
         m_parser.addPositionalArgument(
             QStringLiteral("command"),
             QStringLiteral("find | scan | read-all | write-all FILE | diff FILE | poll | switch | "
-                           "commission PLAN | plan"));
+                           "commission PLAN | plan | listen"));
     }
 
     QString help() const { return m_parser.helpText(); }
@@ -151,7 +152,7 @@ private:
             {&m_withAddress, {Command::WriteAll, Command::Diff}},
             {&m_params, {Command::Poll}},
             {&m_interval, {Command::Poll}},
-            {&m_count, {Command::Poll}},
+            {&m_count, {Command::Poll, Command::Listen}},
             {&m_failuresAsRows, {Command::Poll}},
             {&m_report, {Command::Commission}},
             {&m_profile, {Command::Commission}},
@@ -161,6 +162,7 @@ private:
             {&m_serialFrom, {Command::Plan}},
             {&m_year, {Command::Plan}},
             {&m_retries, kTryingAgain},
+            {&m_csv, {Command::Listen}},
         };
         for (const auto &[option, commands] : owners) {
             if (m_parser.isSet(*option) && !commands.contains(command))
@@ -180,7 +182,8 @@ private:
                                             QStringLiteral("timeout"));
         if (m_parser.isSet(m_baud))
             line.baud = integerIn(m_parser.value(m_baud), 1, 4000000, QStringLiteral("baud"));
-        if (m_parser.isSet(m_protocol))
+        // A listener may read both protocols (commandOptions).
+        if (m_parser.isSet(m_protocol) && command != Command::Listen)
             line.protocol = protocolCode(m_parser.value(m_protocol), QStringLiteral("protocol"));
         // Over Modbus the address is the slave: 0 would be a broadcast, and the low byte of a
         // larger number another unit.
@@ -222,6 +225,18 @@ private:
                 integerIn(m_parser.value(m_interval), 1, 3600000, QStringLiteral("interval"));
         if (m_parser.isSet(m_count))
             request.count = integerIn(m_parser.value(m_count), 1, INT_MAX, QStringLiteral("count"));
+        request.csv = m_parser.isSet(m_csv);
+        if (request.command == Command::Listen && m_parser.isSet(m_protocol))
+            request.listenProtocol = listenProtocol(m_parser.value(m_protocol));
+    }
+
+    static ListenProtocol listenProtocol(const QString &text)
+    {
+        if (text == QLatin1String("auto"))
+            return ListenProtocol::Auto;
+        return protocolCode(text, QStringLiteral("protocol")) == kProtocolModbus
+                   ? ListenProtocol::Modbus
+                   : ListenProtocol::Native;
     }
 
     void commissionOptions(CliRequest &request) const
@@ -308,8 +323,9 @@ private:
                               QStringLiteral("BPS")};
     QCommandLineOption m_protocol{
         QStringLiteral("protocol"),
-        QStringLiteral("Протокол: ks или mb (по умолчанию из setup.cfg)."),
-        QStringLiteral("ks|mb")};
+        QStringLiteral("Протокол: ks или mb (по умолчанию из setup.cfg); listen: также auto, "
+                       "оба (по умолчанию)."),
+        QStringLiteral("ks|mb|auto")};
     QCommandLineOption m_address{QStringLiteral("address"),
                                  QStringLiteral("Сетевой адрес прибора (по умолчанию 1)."),
                                  QStringLiteral("N")};
@@ -352,7 +368,8 @@ private:
                                   QStringLiteral("poll: пауза между запросами, мс."),
                                   QStringLiteral("MS")};
     QCommandLineOption m_count{QStringLiteral("count"),
-                               QStringLiteral("poll: число показаний (по умолчанию без конца)."),
+                               QStringLiteral("poll: число показаний; listen: число обменов "
+                                              "(по умолчанию без конца)."),
                                QStringLiteral("N")};
     QCommandLineOption m_failuresAsRows{
         QStringLiteral("failures-as-rows"),
@@ -378,6 +395,8 @@ private:
         QStringLiteral("serial-from"),
         QStringLiteral("plan: заводской номер первого прибора, далее по порядку."),
         QStringLiteral("N")};
+    QCommandLineOption m_csv{QStringLiteral("csv"),
+                             QStringLiteral("listen: обмены в формате CSV.")};
     QCommandLineOption m_year{QStringLiteral("year"),
                               QStringLiteral("plan: год выпуска для всех приборов."),
                               QStringLiteral("Y")};

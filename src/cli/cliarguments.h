@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commissioningplan.h"
+#include "frameshapes.h"
 #include "linescanner.h"
 #include "linesession.h"
 
@@ -23,7 +24,8 @@ struct CliRequest
         Poll,
         Switch,
         Commission,
-        Plan
+        Plan,
+        Listen
     };
 
     Command command = Command::Help;
@@ -38,7 +40,7 @@ struct CliRequest
     bool withAddress = false;
     std::array<bool, 3> params{true, true, true};
     int intervalMs = 500;
-    int count = 0; // 0: until interrupted
+    int count = 0; // poll: readings, listen: exchanges; 0: until interrupted
     bool failuresAsRows = false;
     // commission
     QString report;
@@ -48,6 +50,9 @@ struct CliRequest
     bool keepGoing = false;
     // plan
     PlanTemplate plan;
+    // listen
+    ListenProtocol listenProtocol = ListenProtocol::Auto;
+    bool csv = false;
 
     bool operator==(const CliRequest &) const = default;
 };

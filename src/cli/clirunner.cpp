@@ -1,6 +1,8 @@
 #include "clirunner.h"
 
 #include "exchangetexts.h"
+#include "heardrow.h"
+#include "listentexts.h"
 #include "outputfile.h"
 #include "profilestorage.h"
 #include "readingscsv.h"
@@ -57,6 +59,10 @@ void CliRunner::start()
         writePlan();
         return;
     }
+    if (m_request.command == CliRequest::Command::Listen) {
+        listen();
+        return;
+    }
     try {
         m_session.open();
     } catch (const PortError &error) {
@@ -87,6 +93,7 @@ void CliRunner::start()
         commission();
         break;
     case CliRequest::Command::Plan:
+    case CliRequest::Command::Listen:
     case CliRequest::Command::Help:
     case CliRequest::Command::Version:
         finish(ExitCode::kDone);
@@ -98,6 +105,8 @@ void CliRunner::interrupt(int signalNumber)
 {
     if (m_poll) {
         m_poll->stop();
+    } else if (m_listener) {
+        finish(ExitCode::kDone);
     } else if (m_profiles && m_request.command == CliRequest::Command::WriteAll) {
         m_interrupted = true;
         m_profiles->stop(); // finishProfileCompare reports what was not written
@@ -323,6 +332,41 @@ void CliRunner::commission()
                     fail(error, code);
             });
     m_commission->start(m_request);
+}
+
+void CliRunner::listen()
+{
+    m_listener = std::make_unique<LineListener>();
+    connect(m_listener.get(), &LineListener::heard, this, &CliRunner::printHeard);
+    connect(m_listener.get(), &LineListener::stray, this, [this](const StrayBytes &bytes) {
+        QTextStream(stderr) << m_request.line.portName << ": " << ListenTexts::stray(bytes) << '\n';
+    });
+    connect(m_listener.get(), &LineListener::notice, this, [this](ListenNotice notice) {
+        QTextStream(stderr) << m_request.line.portName << ": " << ListenTexts::notice(notice)
+                            << '\n';
+    });
+    connect(m_listener.get(), &LineListener::lost, this,
+            [this](const QString &text) { failOnLine(text, ExitCode::kPortFailed); });
+    try {
+        m_listener->start(m_request.line.portName, m_request.line.baud, m_request.listenProtocol);
+    } catch (const PortError &error) {
+        failOnLine(error.text(), ExitCode::kPortFailed);
+        return;
+    }
+    // Once the line is open: a script may take the heading as the sign that listening has begun.
+    if (m_request.csv)
+        print(HeardRow::csvHeader() + u'\n');
+}
+
+void CliRunner::printHeard(const HeardExchange &heard)
+{
+    if (m_finished)
+        return;
+    const HeardRow row = heardRow(heard, m_listener->timeOf(heard.record.sentUs));
+    if (!print((m_request.csv ? row.csv() : row.text()) + u'\n'))
+        return;
+    if (++m_found == m_request.count)
+        finish(ExitCode::kDone);
 }
 
 void CliRunner::writePlan()

@@ -3,6 +3,7 @@
 #include "cliarguments.h"
 #include "clicommission.h"
 #include "clipoll.h"
+#include "linelistener.h"
 #include "linescanner.h"
 #include "linesession.h"
 #include "profileexchange.h"
@@ -52,6 +53,9 @@ private:
     void readAll();
     void compareOrWrite(bool writing);
     void commission();
+    // Opens its own line, one that never writes.
+    void listen();
+    void printHeard(const HeardExchange &heard);
     // Needs no line.
     void writePlan();
 
@@ -78,7 +82,8 @@ private:
     std::unique_ptr<LineScanner> m_scanner;
     std::unique_ptr<CliPoll> m_poll;
     std::unique_ptr<CliCommission> m_commission;
-    int m_found = 0;
+    std::unique_ptr<LineListener> m_listener;
+    int m_found = 0; // find, scan: units; listen: exchanges
     bool m_interrupted = false;
     bool m_finished = false;
 };

@@ -12,6 +12,16 @@ LineSettings windowLine(ExchangeEngine &engine, const SerialPort &port)
             engine.replyTimeout()};
 }
 
+// Opens the window's port again after a loan, whatever became of it meanwhile.
+void reopen(SerialPort &port, StatusView &status)
+{
+    try {
+        port.Open();
+    } catch (const PortError &error) {
+        status.ShowError(error.text());
+    }
+}
+
 } // namespace
 
 LineLender::Loan::Loan(ExchangeEngine &engine, SerialPort &port, StatusView &status)
@@ -27,11 +37,7 @@ LineLender::Loan::Loan(ExchangeEngine &engine, SerialPort &port, StatusView &sta
 
 LineLender::Loan::PortReturn::~PortReturn()
 {
-    try {
-        port.Open();
-    } catch (const PortError &error) {
-        status.ShowError(error.text());
-    }
+    reopen(port, status);
 }
 
 LineLender::LineLender(ExchangeEngine &engine, SerialPort &port, StatusView &status)
@@ -74,6 +80,19 @@ QWidget *LineLender::lendToWindow(const std::function<QWidget *(LineSession &)> 
     // The window goes before the session it works on.
     QObject::connect(m_borrower, &QObject::destroyed, [this] { m_loan.reset(); });
     return m_borrower;
+}
+
+LineSettings LineLender::lendForListening()
+{
+    const LineSettings line = windowLine(m_engine, m_port);
+    m_engine.HaltExchange();
+    m_port.Close();
+    return line;
+}
+
+void LineLender::giveBack()
+{
+    reopen(m_port, m_status);
 }
 
 bool LineLender::showBorrower()

@@ -28,6 +28,10 @@ public:
     // change the window's port speed and protocol while the port is closed. While the line is
     // lent to a window, that window is brought up instead.
     void lend(const std::function<void(LineSession &)> &use);
+    // For work that only listens on the line and keeps it beyond one call: the window's exchange
+    // is halted and its port closed until giveBack(). Returns the line's settings.
+    LineSettings lendForListening();
+    void giveBack();
 
     // Lends the line to a window that `create` makes for it, for as long as that window exists:
     // a dialog that works on the line while the operator may still use the rest of the program.

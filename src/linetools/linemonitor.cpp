@@ -2,10 +2,13 @@
 
 #include "filefolder.h"
 #include "formscale.h"
+#include "linelender.h"
 #include "linetracemodel.h"
+#include "listenpanel.h"
 #include "monitortexts.h"
 #include "outputfile.h"
 #include "readingscsv.h"
+#include "serialport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,6 +22,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -41,7 +45,11 @@ QString chooseSaveFile(QWidget *parent)
 LineMonitor::LineMonitor(LineTrace &trace, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_trace(trace)
-    , m_model(new LineTraceModel(trace, this))
+    , m_ownModel(new LineTraceModel(trace, this))
+    , m_listenPanel(new ListenPanel)
+    , m_listenModel(new LineTraceModel(m_listenPanel->trace(), this))
+    , m_model(m_ownModel)
+    , m_listen(new QPushButton(MonitorTexts::listen()))
     , m_counters(new QLabel)
     , m_pause(new QCheckBox(MonitorTexts::pause()))
     , m_filter(new QComboBox)
@@ -71,6 +79,12 @@ LineMonitor::LineMonitor(LineTrace &trace, QWidget *parent)
     m_table->setColumnWidth(LineTraceModel::Bytes, kBytesColumn);
     m_table->setColumnWidth(LineTraceModel::Outcome, kBytesColumn / 2);
 
+    m_listen->setObjectName(QStringLiteral("listen"));
+    m_listen->setCheckable(true);
+    m_listen->setEnabled(false);
+    m_listen->setToolTip(MonitorTexts::listenHint());
+    m_listenPanel->hide();
+
     auto *clear = new QPushButton(MonitorTexts::clear());
     clear->setObjectName(QStringLiteral("clear"));
     auto *copyButton = new QPushButton(MonitorTexts::copy());
@@ -83,6 +97,7 @@ LineMonitor::LineMonitor(LineTrace &trace, QWidget *parent)
     view->addWidget(m_pause);
     view->addWidget(m_filter);
     view->addStretch();
+    view->addWidget(m_listen);
     auto *records = new QHBoxLayout;
     records->addWidget(clear);
     records->addWidget(copyButton);
@@ -92,17 +107,97 @@ LineMonitor::LineMonitor(LineTrace &trace, QWidget *parent)
     layout->addWidget(m_counters);
     layout->addLayout(view);
     layout->addLayout(records);
-    layout->addWidget(m_table);
+    layout->addWidget(m_table, 3);
+    layout->addWidget(m_listenPanel, 1);
 
-    connect(m_pause, &QCheckBox::toggled, m_model, &LineTraceModel::setPaused);
-    connect(clear, &QPushButton::clicked, m_model, &LineTraceModel::clear);
-    connect(m_filter, &QComboBox::currentIndexChanged, this,
-            [this](int index) { m_model->setFilter(LineTraceModel::Filter(index)); });
+    connect(m_pause, &QCheckBox::toggled, this, [this](bool paused) {
+        m_ownModel->setPaused(paused);
+        m_listenModel->setPaused(paused);
+    });
+    connect(clear, &QPushButton::clicked, this, [this] {
+        m_model->clear();
+        if (m_model == m_listenModel)
+            m_listenPanel->clear();
+    });
+    connect(m_filter, &QComboBox::currentIndexChanged, this, [this](int index) {
+        m_ownModel->setFilter(LineTraceModel::Filter(index));
+        m_listenModel->setFilter(LineTraceModel::Filter(index));
+    });
     connect(copyButton, &QPushButton::clicked, this, &LineMonitor::copy);
     connect(saveButton, &QPushButton::clicked, this, &LineMonitor::save);
-    connect(m_model, &LineTraceModel::countersChanged, this, &LineMonitor::showCounters);
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, &LineMonitor::followNewRows);
+    connect(m_listen, &QPushButton::toggled, this, &LineMonitor::onListenToggled);
+    connect(m_listenPanel, &ListenPanel::lost, this, [this](const QString &text) {
+        m_listen->setChecked(false);
+        QMessageBox::critical(this, windowTitle(), text);
+    });
+    for (LineTraceModel *model : {m_ownModel, m_listenModel}) {
+        connect(model, &LineTraceModel::countersChanged, this, [this, model] {
+            if (model == m_model)
+                showCounters();
+        });
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this, model] {
+            if (model == m_model)
+                followNewRows();
+        });
+    }
     showCounters();
+}
+
+void LineMonitor::setLender(LineLender *lender)
+{
+    m_lender = lender;
+    m_listen->setEnabled(lender != nullptr);
+}
+
+void LineMonitor::setReadingsView(ReadingsView *view)
+{
+    m_listenPanel->setReadingsView(view);
+}
+
+QString LineMonitor::setListening(bool listening)
+{
+    if (!m_lender || listening == (m_model == m_listenModel))
+        return {};
+    if (!listening) {
+        m_listenPanel->stop();
+        m_lender->giveBack();
+        showModel(m_ownModel);
+        return {};
+    }
+    const LineSettings line = m_lender->lendForListening();
+    try {
+        m_listenPanel->start(line.portName, line.baud);
+    } catch (const PortError &error) {
+        m_lender->giveBack();
+        return error.text();
+    }
+    showModel(m_listenModel);
+    return {};
+}
+
+void LineMonitor::onListenToggled(bool listening)
+{
+    const QString failure = setListening(listening);
+    if (failure.isEmpty())
+        return;
+    const QSignalBlocker quiet(m_listen);
+    m_listen->setChecked(false);
+    QMessageBox::critical(this, windowTitle(), failure);
+}
+
+void LineMonitor::showModel(LineTraceModel *model)
+{
+    m_model = model;
+    m_table->setModel(model);
+    m_listenPanel->setVisible(model == m_listenModel);
+    showCounters();
+}
+
+void LineMonitor::closeEvent(QCloseEvent *event)
+{
+    // The window's exchange gets its line back with the monitor closed.
+    m_listen->setChecked(false);
+    QWidget::closeEvent(event);
 }
 
 void LineMonitor::showEvent(QShowEvent *event)

@@ -111,6 +111,33 @@ inline QString writeFailed()
     return QCoreApplication::translate("MonitorTexts", "Не удалось записать файл %1: %2");
 }
 
+// Listen mode: what another master says on the line, with the window's exchange stopped.
+inline QString listen()
+{
+    return QCoreApplication::translate("MonitorTexts", "Прослушивание");
+}
+inline QString listenHint()
+{
+    return QCoreApplication::translate(
+        "MonitorTexts", "Слушать линию, не передавая ни байта: обмен программы остановлен");
+}
+inline QStringList unitColumns()
+{
+    return {
+        QCoreApplication::translate("MonitorTexts", "Адрес"),
+        QCoreApplication::translate("MonitorTexts", "Протокол"),
+        QCoreApplication::translate("MonitorTexts", "Запросов"),
+        QCoreApplication::translate("MonitorTexts", "Ответов"),
+        QCoreApplication::translate("MonitorTexts", "Сбоев"),
+        QCoreApplication::translate("MonitorTexts", "Последние значения"),
+    };
+}
+inline QString unitsHint()
+{
+    return QCoreApplication::translate(
+        "MonitorTexts", "Выберите прибор, чтобы показать его показания на индикаторах");
+}
+
 // Readings log and trend, on the readings page.
 inline QString logButton()
 {

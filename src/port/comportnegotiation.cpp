@@ -16,7 +16,9 @@ constexpr uint8_t kNoParity = 1;
 constexpr uint8_t kOneStopBit = 1;
 constexpr uint8_t kNoFlowControl = 1;
 constexpr uint8_t kDtrOn = 8;
+constexpr uint8_t kDtrOff = 9;
 constexpr uint8_t kRtsOn = 11;
+constexpr uint8_t kRtsOff = 12;
 constexpr uint8_t kPurgeReceive = 1;
 constexpr uint8_t kPurgeTransmit = 2;
 constexpr uint8_t kPurgeBoth = 3;
@@ -41,8 +43,9 @@ std::vector<uint8_t> comPortCommand(uint8_t command, const std::vector<uint8_t> 
 
 } // namespace
 
-ComPortNegotiation::ComPortNegotiation(uint32_t baudRate)
+ComPortNegotiation::ComPortNegotiation(uint32_t baudRate, bool modemLinesOn)
     : m_baudRate(baudRate)
+    , m_modemLinesOn(modemLinesOn)
 {}
 
 std::vector<uint8_t> ComPortNegotiation::opening()
@@ -108,8 +111,8 @@ std::vector<uint8_t> ComPortNegotiation::lineSettings() const
     append(bytes, comPortCommand(kSetStopSize, {kOneStopBit}));
     append(bytes, comPortCommand(kSetControl, {kNoFlowControl}));
     // Servers without modem lines may leave these unanswered; the line works without them.
-    append(bytes, comPortCommand(kSetControl, {kDtrOn}));
-    append(bytes, comPortCommand(kSetControl, {kRtsOn}));
+    append(bytes, comPortCommand(kSetControl, {m_modemLinesOn ? kDtrOn : kDtrOff}));
+    append(bytes, comPortCommand(kSetControl, {m_modemLinesOn ? kRtsOn : kRtsOff}));
     return bytes;
 }
 

@@ -17,7 +17,8 @@ public:
         Refused, // the server will not take line settings over this connection
     };
 
-    explicit ComPortNegotiation(uint32_t baudRate);
+    // `modemLinesOn`: DTR and RTS asked on, else off.
+    explicit ComPortNegotiation(uint32_t baudRate, bool modemLinesOn = true);
 
     // The first bytes on the connection: the options the client asks for.
     std::vector<uint8_t> opening();
@@ -38,6 +39,7 @@ private:
     std::vector<uint8_t> agree(Side side, uint8_t option, bool enable);
 
     uint32_t m_baudRate;
+    bool m_modemLinesOn;
     Progress m_progress = Progress::Negotiating;
     bool m_settingsSent = false;
     // Per side, the state each option was last announced in (enabled or not), so that every

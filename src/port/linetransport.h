@@ -13,7 +13,12 @@ class LineTransport : public QObject
 public:
     using QObject::QObject;
 
-    // Opens at the given speed, 8N1, DTR and RTS on (where the line has them).
+    // Whether DTR and RTS go on at the open. A line opened only to hear it keeps them low: an
+    // adapter that switches its RS-485 driver by RTS then stays off the bus.
+    void setModemLinesOn(bool on) { m_modemLinesOn = on; }
+    bool modemLinesOn() const { return m_modemLinesOn; }
+
+    // Opens at the given speed, 8N1, DTR and RTS as set (where the line has them).
     virtual void open(qint32 baudRate) = 0;
     // Safe to call when not open.
     virtual void close() = 0;
@@ -29,4 +34,11 @@ signals:
     // The line went away (adapter pulled, connection dropped). Possibly from inside a call of
     // this transport: whoever handles it closes it later, from the event loop.
     void lost(const QString &text);
+
+private:
+    bool m_modemLinesOn = true;
 };
+
+// The transport a port name stands for; raises PortError for a network name without a usable host
+// and port.
+LineTransport *transportFor(const QString &portName, QObject *parent);

@@ -54,7 +54,7 @@ void NetworkLine::open(qint32 baudRate)
     m_filter = {};
     m_negotiation.reset();
     if (telnet())
-        m_negotiation.emplace(uint32_t(baudRate));
+        m_negotiation.emplace(uint32_t(baudRate), modemLinesOn());
     connectToServer();
     if (telnet())
         negotiate();

@@ -61,7 +61,7 @@ void SerialLine::open(qint32 baudRate)
         throw PortError(openFailureText(QSerialPort::DeviceNotFoundError, m_portName, {}));
     m_port->setPortName(m_portName);
     m_port->setBaudRate(baudRate);
-    if (!m_port->open(QIODevice::ReadWrite))
+    if (!m_port->open(modemLinesOn() ? QIODevice::ReadWrite : QIODevice::ReadOnly))
         throw PortError(openFailureText(m_port->error(), m_portName, deviceFacts(m_portName)));
     if (!DeviceLock::take(m_port->handle())) {
         m_port->close();
@@ -69,8 +69,8 @@ void SerialLine::open(qint32 baudRate)
             openFailureText(QSerialPort::PermissionError, m_portName, deviceFacts(m_portName)));
     }
     // Pseudo-terminals and some adapters have no modem lines; the line works without them.
-    m_port->setDataTerminalReady(true);
-    m_port->setRequestToSend(true);
+    m_port->setDataTerminalReady(modemLinesOn());
+    m_port->setRequestToSend(modemLinesOn());
     m_open = true;
 }
 

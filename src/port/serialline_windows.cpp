@@ -118,8 +118,8 @@ void SerialLine::open(qint32 baudRate)
         throw PortError(openFailureText(QSerialPort::DeviceNotFoundError, m_portName, {}));
     const QString device = QStringLiteral("\\\\.\\") + m_portName;
     m_handle = ::CreateFileW(reinterpret_cast<const wchar_t *>(device.utf16()),
-                             GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_OVERLAPPED, nullptr);
+                             modemLinesOn() ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ, 0,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (m_handle == INVALID_HANDLE_VALUE) {
         m_handle = nullptr;
         throw PortError(
@@ -161,8 +161,9 @@ void SerialLine::configure(qint32 baudRate)
     dcb.fErrorChar = FALSE;
     dcb.fNull = FALSE;
     dcb.fAbortOnError = FALSE;
-    dcb.fDtrControl = DTR_CONTROL_ENABLE;
-    dcb.fRtsControl = RTS_CONTROL_ENABLE;
+    // A listener keeps both low, so an adapter that drives the bus by RTS stays silent.
+    dcb.fDtrControl = modemLinesOn() ? DTR_CONTROL_ENABLE : DTR_CONTROL_DISABLE;
+    dcb.fRtsControl = modemLinesOn() ? RTS_CONTROL_ENABLE : RTS_CONTROL_DISABLE;
     if (!::SetCommState(m_handle, &dcb))
         throw PortError(PortTexts::lineSettingsFailed());
     // A read takes what has come and returns at once; the reader waits for bytes apart. A write

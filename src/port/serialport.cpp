@@ -1,10 +1,8 @@
 #include "serialport.h"
 
-#include "lineaddress.h"
-#include "networkline.h"
+#include "linetransport.h"
 #include "portfailure.h"
 #include "porttexts.h"
-#include "serialline.h"
 
 #include <QMutexLocker>
 #include <QScopeGuard>
@@ -16,20 +14,6 @@ namespace {
 
 constexpr int kWriteMsPerByte = 100;
 constexpr int kWriteBaseMs = 1000;
-
-LineTransport *transportFor(const QString &portName, QObject *parent)
-{
-    const LineAddress address = lineAddress(portName);
-    switch (address.kind) {
-    case LineAddress::Kind::Serial:
-        return new SerialLine(portName, parent);
-    case LineAddress::Kind::Invalid:
-        throw PortError(portFailureText(PortTexts::badNetworkPort(), portName,
-                                        PortTexts::badNetworkPortHint()));
-    default:
-        return new NetworkLine(portName, address, parent);
-    }
-}
 
 } // namespace
 

@@ -32,3 +32,12 @@ const CommandRow &commandRow(TListComand command)
 {
     return kCommandTable[static_cast<std::size_t>(command)];
 }
+
+std::optional<TListComand> commandOfCode(uint8_t code)
+{
+    for (std::size_t i = 0; i < kCommandTable.size(); ++i) {
+        if (kCommandTable[i].lengthOut > 0 && kCommandTable[i].code == code)
+            return static_cast<TListComand>(i);
+    }
+    return std::nullopt;
+}

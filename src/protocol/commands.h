@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 // The device's command set. The ordinals index the command table and are what the reply
 // interpreter tests, so the order is fixed.
@@ -47,6 +48,10 @@ struct CommandRow
 extern const std::array<CommandRow, kCommandCount> kCommandTable;
 
 const CommandRow &commandRow(TListComand command);
+
+// The command a native frame's code names: code 0x00 belongs to SetAdr, the two commands without a
+// table row have none.
+std::optional<TListComand> commandOfCode(uint8_t code);
 
 // Codes below 0x40 are writes answered by the 6-byte acknowledgement.
 inline bool isWriteCode(uint8_t code)

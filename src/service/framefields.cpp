@@ -14,6 +14,7 @@ constexpr int kFirstParameterRegister = 100;
 constexpr int kParameterRegisters = 8;
 constexpr int kReadingRegisters = 4;
 constexpr int kSignificantDigits = 7; // what a single-precision reading holds
+constexpr int kDecimalCodeAt = 3 + 5; // data byte 5 of a native GetPar reply
 
 uint8_t byteAt(const QByteArray &frame, int index)
 {
@@ -50,25 +51,32 @@ QByteArray nativeReply(const TraceRecord &record)
     return QByteArray(reinterpret_cast<const char *>(reply.data()), length);
 }
 
-QString replyValue(const TraceRecord &record)
+void decodeReply(const TraceRecord &record, FrameFields &fields)
 {
     const QByteArray reply = nativeReply(record);
     // A reply cut short holds no whole value.
     if (reply.size() < commandRow(record.command).lengthIn)
-        return {};
+        return;
     switch (record.command) {
     case TListComand::GetVal: {
         const auto *bytes = reinterpret_cast<const uint8_t *>(reply.constData()) + 3;
-        return QLocale::c().toString(double(decodeFloat(bytes)), 'g', kSignificantDigits);
+        fields.reading = double(decodeFloat(bytes));
+        fields.value = QLocale::c().toString(*fields.reading, 'g', kSignificantDigits);
+        break;
     }
+    case TListComand::GetPar:
+        fields.decimalCode = byteAt(reply, kDecimalCodeAt);
+        break;
     case TListComand::GetBright:
     case TListComand::GetUst1:
     case TListComand::GetUst2:
-        return QString::number(byteAt(reply, 3));
+        fields.value = QString::number(byteAt(reply, 3));
+        break;
     case TListComand::GetAdr:
-        return QString::number(byteAt(reply, 0) | byteAt(reply, 1) << 8);
+        fields.value = QString::number(byteAt(reply, 0) | byteAt(reply, 1) << 8);
+        break;
     default:
-        return {};
+        break;
     }
 }
 
@@ -82,10 +90,12 @@ FrameFields decodeFields(const TraceRecord &record)
     const int address = record.modbus ? byteAt(record.request, 0)
                                       : byteAt(record.request, 0) | byteAt(record.request, 1) << 8;
     fields.address = QString::number(address);
-    if (aboutOneParameter(record.command))
-        fields.parameter =
-            QString::number(record.modbus ? modbusParameter(record) : byteAt(record.request, 3));
+    if (aboutOneParameter(record.command)) {
+        fields.parameterNumber =
+            record.modbus ? modbusParameter(record) : byteAt(record.request, 3);
+        fields.parameter = QString::number(*fields.parameterNumber);
+    }
     if (record.outcome == LineOutcome::Good && !record.reply.isEmpty())
-        fields.value = replyValue(record);
+        decodeReply(record, fields);
     return fields;
 }

@@ -480,8 +480,11 @@ void Tz::showLineMonitor()
 {
     if (!m_engine)
         return;
-    if (!m_monitor)
+    if (!m_monitor) {
         m_monitor = std::make_unique<LineMonitor>(m_engine->trace());
+        m_monitor->setLender(m_lender.get());
+        m_monitor->setReadingsView(m_readings);
+    }
     m_monitor->show();
     m_monitor->raise();
     m_monitor->activateWindow();
