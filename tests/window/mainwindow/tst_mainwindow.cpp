@@ -1287,7 +1287,7 @@ void MainWindowTest::settingsDialogPortListThatCannotBeReadRaisesNoBox()
     };
     {
         const ModalResponder responder(log, {repaintAndRecord(&first)});
-        dialog.showSettings(QStringLiteral("ttyTyped"), 7, 1, 370);
+        dialog.showSettings(QStringLiteral("ttyTyped"), QStringLiteral("ttyTyped"), 7, 1, 370);
     }
     QCOMPARE(log, QStringList{QStringLiteral("TSettingForm")});
     QCOMPARE(first.ports, QStringList({"ttyA", "ttyB", WindowTexts::networkPortEntry()}));
@@ -1311,7 +1311,7 @@ void MainWindowTest::settingsDialogPortListThatCannotBeReadRaisesNoBox()
     log.clear();
     const ModalResponder failing(log,
                                  {repaintAndRecord(&second), ModalResponder::click("Button2")});
-    dialog.showSettings(QStringLiteral("ttyZ"), 0, 0, 370);
+    dialog.showSettings(QStringLiteral("ttyZ"), QStringLiteral("ttyZ"), 0, 0, 370);
     QCOMPARE(log, QStringList({QStringLiteral("TSettingForm"), QStringLiteral("TSettingForm")}));
     QCOMPARE(listings, 2);
     QCOMPARE(second.ports, QStringList({"ttyA", "ttyB", WindowTexts::networkPortEntry()}));
