@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QWidget>
 
@@ -127,6 +128,31 @@ void FormScale::scrollWithinScreen(QMainWindow &window, QWidget &form)
     if (fitted.width() < wanted.width())
         wanted.rheight() += bar;
     window.resize(fittedToScreen(window, wanted));
+}
+
+void FormScale::scrollSideways(QWidget &bar)
+{
+    auto *scroller = new QScrollArea;
+    scroller->setObjectName(bar.objectName() + QStringLiteral("Scroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    delete bar.parentWidget()->layout()->replaceWidget(&bar, scroller);
+    // Its buttons keep the width their texts need: the bar scrolls rather than cutting them.
+    for (QAbstractButton *button : bar.findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly))
+        button->setMinimumWidth(std::max(button->minimumWidth(), button->sizeHint().width()));
+    // As high as the bar, and its scroll bar while that shows.
+    const int height = QLayout::closestAcceptableSize(&bar, bar.sizeHint()).height();
+    scroller->setFixedHeight(height);
+    QScrollBar *sideways = scroller->horizontalScrollBar();
+    QObject::connect(sideways, &QScrollBar::rangeChanged, scroller, [=](int, int maximum) {
+        scroller->setFixedHeight(height + (maximum > 0 ? sideways->sizeHint().height() : 0));
+        // A bar grown wider (a panel opened in it) widens the window where the screen has room.
+        QWidget *window = scroller->window();
+        if (maximum > 0 && window->isVisible())
+            window->resize(fittedToScreen(*window, window->size() + QSize(maximum, 0)));
+    });
+    scroller->setWidget(&bar);
 }
 
 void FormScale::keepWithinScreen(QWidget &window)

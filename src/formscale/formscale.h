@@ -38,6 +38,9 @@ void resizeWithinScreen(QWidget &window, QSize designSize);
 // scrolls while the rest of the window stays in view, and one that fits looks as before, with no
 // scroll bar.
 void scrollWithinScreen(QMainWindow &window, QWidget &form);
+// Puts `bar`, a row of controls in a window's layout, into a scroll area that scrolls it sideways
+// only, and only on a screen too narrow for it: it keeps its place and height in the window.
+void scrollSideways(QWidget &bar);
 // Brings a window that is about to show within the available area of its screen: no larger than
 // it (as far as the window's minimum size allows) and with no edge off it.
 void keepWithinScreen(QWidget &window);

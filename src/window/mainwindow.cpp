@@ -127,6 +127,7 @@ Tz::Tz(const QString &configPath, const AppConfig &config, QWidget *parent)
     scan->setPopupMode(QToolButton::MenuButtonPopup);
     addStatusButton("monitorButton", MonitorTexts::monitorButton(), &Tz::showLineMonitor);
     // Once the pages and the status line are in: the form's size is theirs.
+    FormScale::scrollSideways(*m_ui->ToolBar1);
     FormScale::scrollWithinScreen(*this, *m_ui->PageControl1);
     move(fittedWindowPosition({m_config.left, m_config.top}, size()));
 

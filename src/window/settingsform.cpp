@@ -69,8 +69,11 @@ TSettingForm::TSettingForm(QWidget *mainWindow, ApplyChoice apply, ListPorts lis
     // Below the protocol, above the buttons, which move down while it shows.
     m_network = new NetworkPortFields(this);
     m_network->setObjectName(QStringLiteral("NetworkPortFields"));
+    // As wide as the fields above, or wider where its labels and fields need it: the dialog
+    // then grows with it.
     m_network->setGeometry(m_ui->Label3->x(), m_ui->CheckBox1->y(),
-                           m_ui->ComboBox3->geometry().right() - m_ui->Label3->x(),
+                           std::max(m_ui->ComboBox3->geometry().right() - m_ui->Label3->x(),
+                                    m_network->sizeHint().width()),
                            m_network->sizeHint().height());
     m_network->hide();
     connect(m_ui->ComboBox1, &QComboBox::currentTextChanged, this,
@@ -169,7 +172,12 @@ void TSettingForm::showNetworkFields()
     const int extra = network ? m_network->height() : 0;
     for (QPushButton *button : {m_ui->Button1, m_ui->Button2})
         button->move(button->x(), m_buttonsTop + extra);
-    setFixedSize(m_serialSize + QSize(0, extra));
+    const int margin = m_serialSize.width() - m_ui->ComboBox3->geometry().right();
+    const int wider = network ? m_network->geometry().right() + margin - m_serialSize.width() : 0;
+    setFixedSize(m_serialSize + QSize(std::max(0, wider), extra));
+    // Grown, it may reach past the screen's edge.
+    if (isVisible())
+        FormScale::keepWithinScreen(*this);
 }
 
 void TSettingForm::takeNetworkAddress()

@@ -48,12 +48,6 @@ SerialPort *portOf(const WindowFixture &fixture)
     return fixture.window->findChild<SerialPort *>(QStringLiteral("ComPort"));
 }
 
-QString missingText(const QString &port)
-{
-    return WindowTexts::portMissing().arg(port, QStringLiteral("Настройка"),
-                                          LineToolTexts::scanButton());
-}
-
 } // namespace
 
 // Which port the window runs on, and which one setup.cfg keeps: the one given on the command
@@ -211,7 +205,7 @@ void PortForThisRunTest::missingOrNoPortIsToldInTheStatusLine_data()
     QTest::addColumn<QString>("field");
 
     QTest::newRow("configured port missing")
-        << configuredMissing() << missingText(QString::fromUtf8(kConfigured))
+        << configuredMissing() << WindowFixture::missingPortStatus(QString::fromUtf8(kConfigured))
         << QString::fromUtf8(kConfigured);
     // An empty name in the file is the system's preferred port; without one, no port.
     QTest::newRow("none configured, none on the system")

@@ -413,7 +413,8 @@ void MainWindowTest::portThatCannotBeOpenedShowsItsOwnTextAndTheProgramGoesOn_da
     QTest::addColumn<bool>("busy");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("missing") << false << PortTexts::notFound();
+    // A missing port is told in the status line, not in a box.
+    QTest::newRow("missing") << false << QString();
     QTest::newRow("taken by another program") << true << PortTexts::busy();
 }
 
@@ -433,7 +434,11 @@ void MainWindowTest::portThatCannotBeOpenedShowsItsOwnTextAndTheProgramGoesOn()
     const QString configured = busy ? fixture.simulator.portPath() : missing;
 
     fixture.start();
-    QTRY_COMPARE(portBoxHeads(fixture.boxes), QStringList{portBox(text, configured)});
+    const QStringList told = busy ? QStringList{portBox(text, configured)} : QStringList();
+    if (busy)
+        QTRY_COMPARE(portBoxHeads(fixture.boxes), told);
+    else
+        QCOMPARE(fixture.status(), WindowFixture::missingPortStatus(configured));
     auto *port = fixture.window->findChild<SerialPort *>(QStringLiteral("ComPort"));
     QVERIFY(!port->isOpen());
     QCOMPARE(fixture.window->windowTitle(), title("Korsalin", "9600"));
@@ -445,8 +450,7 @@ void MainWindowTest::portThatCannotBeOpenedShowsItsOwnTextAndTheProgramGoesOn()
     fixture.answers << fillSettings(&seen, fixture.simulator.portPath(), {}, {}, "Button1");
     fixture.click("ToolButton3");
     QCOMPARE(seen.port, configured);
-    QCOMPARE(portBoxHeads(fixture.boxes),
-             QStringList({portBox(text, configured), QStringLiteral("TSettingForm")}));
+    QCOMPARE(portBoxHeads(fixture.boxes), told + QStringList{QStringLiteral("TSettingForm")});
     QVERIFY(port->isOpen());
     QCOMPARE(port->port(), fixture.simulator.portPath());
     fixture.click("BitBtn9");
@@ -468,10 +472,10 @@ void MainWindowTest::updateCheckRunsEvenWhenThePortFailed()
                    fixture.folder.filePath(QStringLiteral("ttyMissing")).toUtf8());
     fixture.writeConfig(config);
     fixture.start();
-    QTRY_COMPARE(portBoxHeads(fixture.boxes),
-                 QStringList{portBox(PortTexts::notFound(),
-                                     fixture.folder.filePath(QStringLiteral("ttyMissing")))});
+    QCOMPARE(fixture.status(), WindowFixture::missingPortStatus(
+                                   fixture.folder.filePath(QStringLiteral("ttyMissing"))));
     QTRY_COMPARE(server.requests(), QStringList{kPagePath});
+    QCOMPARE(fixture.boxes, QStringList());
     QTRY_VERIFY(fixture.window->updateService().UpdateStatusText().isEmpty());
 }
 
