@@ -821,7 +821,12 @@ void MainWindowTest::helpButtonAndF1OpenTheManual()
                 continue;
             ++pictures;
             const QUrl url = manual->browser().source().resolved(QUrl(image.name()));
-            QVERIFY2(!QImage(QLatin1Char(':') + url.path()).isNull(), qPrintable(url.toString()));
+            const QImage picture(QLatin1Char(':') + url.path());
+            QVERIFY2(!picture.isNull(), qPrintable(url.toString()));
+            // At its own size: drawn smaller, the texts in it could not be read.
+            QVERIFY2(!image.hasProperty(QTextFormat::ImageWidth) ||
+                         qRound(image.width()) == picture.width(),
+                     qPrintable(url.toString()));
         }
     }
     QCOMPARE(pictures, 3);
