@@ -110,7 +110,9 @@ void FormScale::scrollWithinScreen(QMainWindow &window, QWidget &form)
 {
     // The form keeps the size it has in the window as designed: smaller, it would squeeze its
     // controls instead of scrolling.
+    // The form's own row of the window is laid out too, so that its size is known.
     window.layout()->activate();
+    form.parentWidget()->layout()->activate();
     form.setMinimumSize(form.size());
     auto *scroller = new QScrollArea;
     scroller->setObjectName(QStringLiteral("FormScroller"));
@@ -144,14 +146,22 @@ void FormScale::scrollSideways(QWidget &bar)
     // As high as the bar, and its scroll bar while that shows.
     const int height = QLayout::closestAcceptableSize(&bar, bar.sizeHint()).height();
     scroller->setFixedHeight(height);
+    // Once the layouts have settled: a window widened for the bar takes its scroll bar away.
     QScrollBar *sideways = scroller->horizontalScrollBar();
-    QObject::connect(sideways, &QScrollBar::rangeChanged, scroller, [=](int, int maximum) {
-        scroller->setFixedHeight(height + (maximum > 0 ? sideways->sizeHint().height() : 0));
-        // A bar grown wider (a panel opened in it) widens the window where the screen has room.
-        QWidget *window = scroller->window();
-        if (maximum > 0 && window->isVisible())
-            window->resize(fittedToScreen(*window, window->size() + QSize(maximum, 0)));
-    });
+    QObject::connect(
+        sideways, &QScrollBar::rangeChanged, scroller,
+        [=] {
+            const int missing = sideways->maximum();
+            const int grown =
+                height + (missing > 0 ? sideways->sizeHint().height() : 0) - scroller->height();
+            scroller->setFixedHeight(scroller->height() + grown);
+            // A bar grown wider (a panel opened in it) widens the window where the screen has
+            // room, and its scroll bar makes the window taller rather than the form scroll.
+            QWidget *window = scroller->window();
+            if (window->isVisible() && (missing > 0 || grown != 0))
+                window->resize(fittedToScreen(*window, window->size() + QSize(missing, grown)));
+        },
+        Qt::QueuedConnection);
     scroller->setWidget(&bar);
 }
 

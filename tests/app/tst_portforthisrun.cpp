@@ -123,7 +123,8 @@ void PortForThisRunTest::typedPortIsUsedToldAndNotKept()
             ModalResponder::click(QStringLiteral("Button1"))(dialog);
         entriesAfter = ports->count();
     };
-    fixture.click("ToolButton3");
+    // The port field of the status line opens the dialog, as "Настройка" does.
+    fixture.click("PortField");
 
     // Used, and told: beside the field, then once in the status line.
     QCOMPARE(fixture.boxes, QStringList{QStringLiteral("TSettingForm")});

@@ -31,7 +31,7 @@ namespace {
 // Set in the copy of this program that runs at another scale or on another screen.
 constexpr char kChildMarker[] = "PULTIMO_LAYOUT_AT_SCALE";
 // Rounds of layout requests that reach from a control to its window.
-constexpr int kLayoutRounds = 5;
+constexpr int kLayoutRounds = 20;
 // Room a window manager's frame and title bar may take.
 constexpr QSize kFrameRoom(16, 40);
 constexpr int kChildMs = 10 * 60 * 1000;
@@ -212,7 +212,7 @@ void verifyLayout(QWidget &window, const QString &name)
     // A control that changed its size moves the others once its layout has run, and a layout
     // that grows tells its parent's in the next round.
     for (int round = 0; round < kLayoutRounds; ++round)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
     const QStringList found = findings(window) + scrollBarFindings(window);
     QVERIFY2(found.isEmpty(), qPrintable(name + QStringLiteral(": ") + found.join(u"; ")));
 }
@@ -229,6 +229,14 @@ void verifyBarsInView(QWidget &window)
     }
     auto *form = window.findChild<QWidget *>(QStringLiteral("FormScroller"));
     QVERIFY(!form->isAncestorOf(window.findChild<QWidget *>(QStringLiteral("ToolBar1"))));
+    // All of the page shown lies within what scrolls, none of it beyond.
+    const QWidget *page =
+        window.findChild<QTabWidget *>(QStringLiteral("PageControl1"))->currentWidget();
+    QVERIFY2(page->rect().contains(page->childrenRect()),
+             qPrintable(QStringLiteral("%1 beyond the form's %2×%3")
+                            .arg(page->childrenRect().bottom())
+                            .arg(page->width())
+                            .arg(page->height())));
     auto *toolBar = window.findChild<QScrollArea *>(QStringLiteral("ToolBar1Scroller"));
     // Whole in height, with its scroll bar below it while that shows.
     QCOMPARE(toolBar->viewport()->height(), toolBar->widget()->height());
@@ -319,6 +327,9 @@ void LayoutTest::formsFitTheirTextsAtEveryFontSize()
         verifyLayout(*fixture.window, QStringLiteral("main window, page %1").arg(page + 1));
         verifyBarsInView(*fixture.window);
     }
+    // The polling interval's label in the font of the controls beside it, whatever the size.
+    QCOMPARE(fixture.find<QLabel>("Label4")->fontInfo().pixelSize(),
+             fixture.find<QPushButton>("BitBtn1")->fontInfo().pixelSize());
     // The protocol panel, open.
     fixture.click("BitBtn22");
     verifyLayout(*fixture.window, QStringLiteral("main window, protocol panel"));
