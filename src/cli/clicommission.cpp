@@ -39,6 +39,8 @@ void CliCommission::start(const CliRequest &request)
     m_run = std::make_unique<CommissioningRun>(
         m_session, *plan, CommissioningOptions{request.scan, request.automatic, request.keepGoing});
     connect(m_run.get(), &CommissioningRun::unitWanted, this, &CliCommission::prompt);
+    if (request.automatic)
+        connect(m_run.get(), &CommissioningRun::stepChanged, this, &CliCommission::announceLook);
     connect(m_run.get(), &CommissioningRun::alreadyDone, this, &CliCommission::noteAlreadyDone);
     connect(m_run.get(), &CommissioningRun::unitFinished, this, [this](const UnitRecord &unit) {
         emit unitDone(QStringLiteral("row=%1 address=%2 serial=%3 result=%4")
@@ -110,10 +112,31 @@ void CliCommission::readAnswer()
         return;
     m_input.setEnabled(false);
     // The end of the input: no one is there to put the next unit on the line.
-    if (count <= 0)
+    if (count <= 0) {
+        tell(QStringLiteral("Стандартный ввод закрыт: некому подключить следующий прибор."));
         m_run->stop();
-    else
+    } else
         m_run->unitConnected();
+}
+
+void CliCommission::announceLook(CommissioningStep step)
+{
+    // Looked for every second: said once for each row.
+    if (step != CommissioningStep::Waiting || m_announcedRow == m_run->row())
+        return;
+    m_announcedRow = m_run->row();
+    const ScanPlan &look = m_run->options().look;
+    QStringList bauds;
+    for (const int baud : look.bauds)
+        bauds << QString::number(baud);
+    QStringList protocols;
+    for (const uint8_t protocol : look.protocols)
+        protocols << protocolName(protocol);
+    tell(QStringLiteral("Строка %1 (адрес %2): жду прибор, ищу каждую секунду один прибор на "
+                        "линии (скорость %3 бит/с, протокол %4).")
+             .arg(m_run->row())
+             .arg(m_run->currentRow()->address)
+             .arg(bauds.join(u", "), protocols.join(u", ")));
 }
 
 void CliCommission::noteAlreadyDone(int serial)

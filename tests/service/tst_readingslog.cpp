@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -62,6 +63,7 @@ private slots:
     void rowsReachTheDiskWithinASecondWhileTheFileStaysOpen();
     void rowsSurviveACrashOfTheWriter();
     void existingFileIsRefusedUnlessReplacing();
+    void nameOfNoRegularFileIsRefusedAndKept();
     void historyKeepsTheSpanBeforeTheLatestReading();
 };
 
@@ -170,6 +172,23 @@ void ReadingsLogTest::existingFileIsRefusedUnlessReplacing()
     QVERIFY(log.open(path, ReadingsLog::Existing::Replace));
     log.close();
     QCOMPARE(contents(path), expectedLines({}));
+}
+
+void ReadingsLogTest::nameOfNoRegularFileIsRefusedAndKept()
+{
+    QTemporaryDir folder;
+    const QString fifo = folder.filePath(QStringLiteral("readings.csv"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ReadingsLog log;
+    // Opening the FIFO would wait for a reader for ever; replacing it would remove it.
+    for (const auto existing : {ReadingsLog::Existing::Refuse, ReadingsLog::Existing::Replace}) {
+        QVERIFY(!log.open(fifo, existing));
+        QVERIFY2(log.errorString().contains(QStringLiteral("не является обычным файлом")),
+                 qPrintable(log.errorString()));
+    }
+    struct stat status = {};
+    QCOMPARE(::lstat(QFile::encodeName(fifo).constData(), &status), 0);
+    QVERIFY(S_ISFIFO(status.st_mode));
 }
 
 void ReadingsLogTest::historyKeepsTheSpanBeforeTheLatestReading()
