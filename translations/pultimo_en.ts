@@ -897,7 +897,7 @@
     </message>
     <message>
         <source>Слушать линию, не передавая ни байта: обмен программы остановлен</source>
-        <translation>Listen to the line without sending a byte: the program's exchange is stopped</translation>
+        <translation>Listen to the line without sending a byte: the program&apos;s exchange is stopped</translation>
     </message>
     <message>
         <source>Протокол</source>
@@ -1384,6 +1384,10 @@ There is NO WARRANTY, to the extent permitted by law.</translation>
         <source>перегрузка</source>
         <translation>overrange</translation>
     </message>
+    <message>
+        <source>мс</source>
+        <translation>ms</translation>
+    </message>
 </context>
 <context>
     <name>TForm1</name>
@@ -1437,6 +1441,14 @@ There is NO WARRANTY, to the extent permitted by law.</translation>
     <message>
         <source>Отмена</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>только на этот сеанс</source>
+        <translation>for this run only</translation>
+    </message>
+    <message>
+        <source>Порта нет в списке: он используется до конца сеанса, а в setup.cfg остаётся прежний</source>
+        <translation>The port is not in the list: it is used until the program ends, and setup.cfg keeps the previous one</translation>
     </message>
 </context>
 <context>
@@ -1586,6 +1598,28 @@ There is NO WARRANTY, to the extent permitted by law.</translation>
     <message>
         <source>Показание %1 больше, чем помещается в четыре разряда</source>
         <translation>The reading %1 is more than four digits show</translation>
+    </message>
+    <message>
+        <source>Порт %1 — только на этот сеанс: сохраняется лишь порт из списка</source>
+        <translation>Port %1 is for this run only: only a port from the list is kept</translation>
+    </message>
+    <message>
+        <source>Порт %1 не найден. Выберите порт: &quot;%2&quot;, или найдите прибор: &quot;%3&quot;</source>
+        <translation>Port %1 not found. Choose a port: &quot;%2&quot;, or find the device: &quot;%3&quot;</translation>
+    </message>
+    <message>
+        <source>Порт не выбран. Выберите порт: &quot;%1&quot;, или найдите прибор: &quot;%2&quot;</source>
+        <translation>No port chosen. Choose a port: &quot;%1&quot;, or find the device: &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>Нет порта</source>
+        <translation>No port</translation>
+    </message>
+    <message>
+        <source>Порт обмена: %1
+Нажмите, чтобы выбрать другой</source>
+        <translation>Port in use: %1
+Click to choose another</translation>
     </message>
 </context>
 </TS>

@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
@@ -104,18 +106,91 @@ void FormScale::resizeWithinScreen(QWidget &window, QSize designSize)
     window.resize(fittedToScreen(window, scaled(designSize)));
 }
 
-void FormScale::scrollWithinScreen(QMainWindow &window)
+void FormScale::scrollWithinScreen(QMainWindow &window, QWidget &form)
 {
     // The form keeps the size it has in the window as designed: smaller, it would squeeze its
     // controls instead of scrolling.
+    // The form's own row of the window is laid out too, so that its size is known.
     window.layout()->activate();
-    QWidget *form = window.takeCentralWidget();
-    form->setMinimumSize(form->size());
+    form.parentWidget()->layout()->activate();
+    form.setMinimumSize(form.size());
     auto *scroller = new QScrollArea;
     scroller->setObjectName(QStringLiteral("FormScroller"));
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
-    scroller->setWidget(form);
-    window.setCentralWidget(scroller);
+    delete form.parentWidget()->layout()->replaceWidget(&form, scroller);
+    scroller->setWidget(&form);
+    // A scroll bar needed one way takes room the other way: the window makes that room where the
+    // screen has it, so that a bar never comes for the few pixels of another.
+    QSize wanted = window.size();
+    const QSize fitted = fittedToScreen(window, wanted);
+    const int bar = scroller->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller);
+    if (fitted.height() < wanted.height())
+        wanted.rwidth() += bar;
+    if (fitted.width() < wanted.width())
+        wanted.rheight() += bar;
+    window.resize(fittedToScreen(window, wanted));
+}
+
+void FormScale::scrollSideways(QWidget &bar)
+{
+    auto *scroller = new QScrollArea;
+    scroller->setObjectName(bar.objectName() + QStringLiteral("Scroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    delete bar.parentWidget()->layout()->replaceWidget(&bar, scroller);
+    // Its buttons keep the width their texts need: the bar scrolls rather than cutting them.
+    for (QAbstractButton *button : bar.findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly))
+        button->setMinimumWidth(std::max(button->minimumWidth(), button->sizeHint().width()));
+    // As high as the bar, and its scroll bar while that shows.
+    const int height = QLayout::closestAcceptableSize(&bar, bar.sizeHint()).height();
+    scroller->setFixedHeight(height);
+    // Once the layouts have settled: a window widened for the bar takes its scroll bar away.
+    QScrollBar *sideways = scroller->horizontalScrollBar();
+    QObject::connect(
+        sideways, &QScrollBar::rangeChanged, scroller,
+        [=] {
+            const int missing = sideways->maximum();
+            const int grown =
+                height + (missing > 0 ? sideways->sizeHint().height() : 0) - scroller->height();
+            scroller->setFixedHeight(scroller->height() + grown);
+            // A bar grown wider (a panel opened in it) widens the window where the screen has
+            // room, and its scroll bar makes the window taller rather than the form scroll.
+            QWidget *window = scroller->window();
+            if (window->isVisible() && (missing > 0 || grown != 0))
+                window->resize(fittedToScreen(*window, window->size() + QSize(missing, grown)));
+        },
+        Qt::QueuedConnection);
+    scroller->setWidget(&bar);
+}
+
+void FormScale::keepWithinScreen(QWidget &window)
+{
+    const QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
     window.resize(fittedToScreen(window, window.size()));
+    const QRect area = screen->availableGeometry();
+    const QSize frame =
+        (window.frameGeometry().size() - window.geometry().size()).expandedTo(kFrameRoom);
+    const QSize outer = window.size() + frame;
+    const QPoint place = window.pos();
+    window.move(
+        std::clamp(place.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())),
+        std::clamp(place.y(), area.top(),
+                   std::max(area.top(), area.bottom() + 1 - outer.height())));
+}
+
+bool FormScale::ScreenKeeper::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        const bool ownWindow =
+            widget && widget->isWindow() &&
+            (widget->windowType() == Qt::Window || widget->windowType() == Qt::Dialog);
+        if (ownWindow)
+            keepWithinScreen(*widget);
+    }
+    return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QObject>
 #include <QSize>
 
 class QMainWindow;
@@ -32,8 +33,24 @@ void scaleForm(QWidget &form);
 QSize fittedToScreen(const QWidget &window, QSize wanted);
 // Resizes a window to `designSize` scaled and fitted to the screen.
 void resizeWithinScreen(QWidget &window, QSize designSize);
-// Puts the central form of a scaled main window into a scroll area and fits the window to the
-// screen: a form grown larger than the screen (a large font on a small screen) scrolls, and one
-// that fits looks as before.
-void scrollWithinScreen(QMainWindow &window);
+// Puts `form`, a part of a scaled main window's central widget, into a scroll area and fits the
+// window to the screen: a form grown larger than the screen (a large font on a small screen)
+// scrolls while the rest of the window stays in view, and one that fits looks as before, with no
+// scroll bar.
+void scrollWithinScreen(QMainWindow &window, QWidget &form);
+// Puts `bar`, a row of controls in a window's layout, into a scroll area that scrolls it sideways
+// only, and only on a screen too narrow for it: it keeps its place and height in the window.
+void scrollSideways(QWidget &bar);
+// Brings a window that is about to show within the available area of its screen: no larger than
+// it (as far as the window's minimum size allows) and with no edge off it.
+void keepWithinScreen(QWidget &window);
+
+// Keeps every window of the application within its screen as it is shown, the dialogs that Qt
+// makes (file dialogs, message boxes) included.
+class ScreenKeeper : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
 } // namespace FormScale

@@ -1,5 +1,8 @@
 #include "portlist.h"
 
+#include "lineaddress.h"
+#include "portfailure.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSerialPortInfo>
@@ -13,32 +16,45 @@ PortEntry entryOf(const PortRecord &record, const QString &name, bool stable)
     return {name, record.description, record.manufacturer, record.serialNumber, record.usb, stable};
 }
 
-// Device path to link for every link in the folder of stable names.
-QHash<QString, QString> stableNamesOnThisSystem()
+QMultiHash<QString, QString> stableNamesOnThisSystem()
 {
-    QHash<QString, QString> names;
 #ifdef Q_OS_LINUX
-    const QDir folder(QStringLiteral("/dev/serial/by-id"));
-    for (const QFileInfo &link : folder.entryInfoList(QDir::System | QDir::Files))
-        names.insert(link.canonicalFilePath(), link.absoluteFilePath());
+    return linksToDevices({QStringLiteral("/dev"), QStringLiteral("/dev/serial/by-id"),
+                           QStringLiteral("/dev/serial/by-path")});
+#else
+    return {};
 #endif
-    return names;
 }
 
 } // namespace
 
-QList<PortEntry> portEntries(QList<PortRecord> records, const QHash<QString, QString> &stableNames)
+QList<PortEntry> portEntries(QList<PortRecord> records,
+                             const QMultiHash<QString, QString> &stableNames)
 {
     std::sort(records.begin(), records.end(),
               [](const PortRecord &a, const PortRecord &b) { return a.portName < b.portName; });
     QList<PortEntry> entries;
     for (const PortRecord &record : records) {
         entries.append(entryOf(record, record.portName, false));
-        const QString stable = stableNames.value(record.systemLocation);
-        if (!stable.isEmpty())
-            entries.append(entryOf(record, stable, true));
+        QStringList links = stableNames.values(record.systemLocation);
+        links.sort();
+        for (const QString &link : std::as_const(links))
+            entries.append(entryOf(record, link, true));
     }
     return entries;
+}
+
+QMultiHash<QString, QString> linksToDevices(const QStringList &folders)
+{
+    QMultiHash<QString, QString> links;
+    for (const QString &path : folders) {
+        const QDir folder(path);
+        for (const QFileInfo &entry : folder.entryInfoList(QDir::System | QDir::Files)) {
+            if (entry.isSymLink() && !entry.symLinkTarget().startsWith(QLatin1String("/proc/")))
+                links.insert(entry.canonicalFilePath(), entry.absoluteFilePath());
+        }
+    }
+    return links;
 }
 
 QString preferredPort(const QList<PortEntry> &entries)
@@ -65,5 +81,18 @@ QString defaultPortName()
     return QStringLiteral("COM1");
 #else
     return preferredPort(systemPortEntries());
+#endif
+}
+
+bool portIsMissing(const QString &portName)
+{
+    if (portName.isEmpty())
+        return true;
+    if (lineAddress(portName).isNetwork())
+        return false;
+#ifdef Q_OS_WIN
+    return QSerialPortInfo(portName).isNull();
+#else
+    return !deviceFacts(portName).exists;
 #endif
 }

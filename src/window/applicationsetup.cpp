@@ -1,5 +1,6 @@
 #include "applicationsetup.h"
 
+#include "formscale.h"
 #include "hinttiming.h"
 #include "mainwindow.h"
 
@@ -9,4 +10,5 @@ void setUpApplication(QApplication &app, Tz &window)
 {
     new HintTiming(&window);
     app.installEventFilter(&window);
+    app.installEventFilter(new FormScale::ScreenKeeper(&window));
 }

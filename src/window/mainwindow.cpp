@@ -11,6 +11,7 @@
 #include "linemonitor.h"
 #include "linetooltexts.h"
 #include "manualwindow.h"
+#include "middleelidedlabel.h"
 #include "monitortexts.h"
 #include "numberinput.h"
 #include "parameterspage.h"
@@ -56,6 +57,8 @@ std::optional<QString> openWhileOperatorWaits(SerialPort &port)
 }
 
 constexpr int kNarrowAddressGroup = 122;
+// At most, in the status line; a longer name gives way in its middle.
+constexpr int kPortFieldWidth = 150;
 constexpr int kWideAddressGroup = 200;
 
 // The E key whatever the keyboard layout: its key code, the Windows virtual key, or (elsewhere)
@@ -96,7 +99,7 @@ Tz::Tz(const QString &configPath, const AppConfig &config, QWidget *parent)
     , m_opening(new PortOpening(*m_port, this))
     , m_parameters(new ParametersPage)
     , m_readings(new ReadingsPage)
-    , m_statusPanel(new QLabel)
+    , m_statusPanel(new MiddleElidedLabel)
 {
     m_ui->setupUi(this);
     FormScale::scaleForm(*this);
@@ -109,15 +112,19 @@ Tz::Tz(const QString &configPath, const AppConfig &config, QWidget *parent)
     m_ui->PageControl1->setFocusPolicy(Qt::NoFocus);
     m_ui->PageControl1->setCurrentWidget(m_parameters);
     m_statusPanel->setObjectName(QStringLiteral("StatusPanel"));
-    // A long status is cut rather than pushing the buttons beside it out of the window.
-    m_statusPanel->setMinimumWidth(1);
+    // A long status gives way in its middle rather than pushing the buttons beside it out of the
+    // window; the whole of it is the tool tip then.
     m_ui->StatusBar1->addWidget(m_statusPanel, 1);
     m_ui->StatusBar1->setSizeGripEnabled(false);
+    // The port in use, always in view; it opens the settings dialog to choose another.
+    m_portField = addStatusButton("PortField", QString(), &Tz::ToolButton3Click);
+    m_portField->setMaximumWidth(FormScale::scaled(kPortFieldWidth));
     m_scanButton = addStatusButton("scanButton", LineToolTexts::scanButton(), &Tz::scanLine);
     addStatusButton("monitorButton", MonitorTexts::monitorButton(), &Tz::showLineMonitor);
     addToolsMenu();
     // Once the pages and the status line are in: the form's size is theirs.
-    FormScale::scrollWithinScreen(*this);
+    FormScale::scrollSideways(*m_ui->ToolBar1);
+    FormScale::scrollWithinScreen(*this, *m_ui->PageControl1);
     move(fittedWindowPosition({m_config.left, m_config.top}, size()));
 
     m_statusTimer.setObjectName(QStringLiteral("StatusTimer"));
@@ -145,6 +152,11 @@ Tz::~Tz()
     m_lender.reset();
     m_monitor.reset();
     m_engine.reset();
+}
+
+void Tz::setPortList(std::function<QList<PortEntry>()> listPorts)
+{
+    m_settingForm->setPortList(std::move(listPorts));
 }
 
 const ExchangeData &Tz::exchangeData() const
@@ -214,12 +226,37 @@ void Tz::FormActivate()
     m_readings->setPollPause(m_config.pollPause);
     m_engine->setReplyTimeout(replyTimeout());
     UpdateTitle();
-    m_opening->start();
+    showPortInUse();
+    // A port that is not there is said once in the status line, with the ways to a port, rather
+    // than in a box.
+    if (portIsMissing(m_port->port()))
+        ShowStatus(portMissingText());
+    else
+        m_opening->start();
     // The check does not need the port, so a port that failed to open does not stop it.
     if (m_config.checkUpdatesAtStart)
         startUpdateCheck();
     if (const auto notice = foreignConfigNotice(m_configPath))
         ShowError(*notice);
+}
+
+QString Tz::portMissingText() const
+{
+    const QString settings = m_ui->ToolButton3->text();
+    const QString scan = LineToolTexts::scanButton();
+    if (m_port->port().isEmpty())
+        return WindowTexts::noPortConfigured().arg(settings, scan);
+    return WindowTexts::portMissing().arg(m_port->port(), settings, scan);
+}
+
+void Tz::showPortInUse()
+{
+    const QString name = m_port->port();
+    const QString shown = name.isEmpty() ? WindowTexts::noPort() : name;
+    const int room = m_portField->maximumWidth() - m_portField->sizeHint().width() +
+                     m_portField->fontMetrics().horizontalAdvance(m_portField->text());
+    m_portField->setText(m_portField->fontMetrics().elidedText(shown, Qt::ElideMiddle, room));
+    m_portField->setToolTip(WindowTexts::portFieldHint().arg(shown));
 }
 
 void Tz::startUpdateCheck()
@@ -330,15 +367,16 @@ void Tz::ToolButton2Click()
 void Tz::ToolButton3Click()
 {
     m_engine->HaltExchange();
-    m_settingForm->showSettings(portToOpen(), m_config.baudIndex, m_engine->data().ProtocolMode,
-                                replyTimeout());
+    m_settingForm->showSettings(portToOpen(), m_config.portName, m_config.baudIndex,
+                                m_engine->data().ProtocolMode, replyTimeout());
 }
 
 bool Tz::applySettings(const SettingsChoice &choice)
 {
     m_opening->cancel();
     m_port->Close();
-    m_portForThisRun.clear();
+    const bool forThisRun = !choice.portListed && choice.portText != m_config.portName;
+    m_portForThisRun = forThisRun ? choice.portText : QString();
     if (choice.portListed)
         m_config.portName = choice.portText;
     // A text that matches no entry keeps the previous speed and protocol.
@@ -359,11 +397,14 @@ bool Tz::applySettings(const SettingsChoice &choice)
     m_port->setPort(choice.portText);
     // The title follows the values in force, whether the port opens or not.
     UpdateTitle();
+    showPortInUse();
     // The dialog stays until the port has answered: the operator may put right what failed.
     if (const auto failure = openWhileOperatorWaits(*m_port)) {
         ShowError(*failure);
         return false;
     }
+    if (forThisRun)
+        ShowStatus(WindowTexts::portForThisRun().arg(choice.portText));
     return true;
 }
 

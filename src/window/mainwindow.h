@@ -3,12 +3,14 @@
 #include "appconfig.h"
 #include "exchangedata.h"
 #include "exchangeview.h"
+#include "portlist.h"
 
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -18,7 +20,7 @@ class ExchangeEngine;
 class LineLender;
 class LineMonitor;
 class ManualWindow;
-class QLabel;
+class MiddleElidedLabel;
 class QToolButton;
 class ParametersPage;
 class PortOpening;
@@ -52,6 +54,8 @@ public:
     void setPortForThisRun(const QString &portName) { m_portForThisRun = portName; }
     // The same for the reply time-out.
     void setReplyTimeoutForThisRun(int ms) { m_replyTimeoutForThisRun = ms; }
+    // Where the settings dialog takes the ports it offers; the system's own unless told.
+    void setPortList(std::function<QList<PortEntry>()> listPorts);
     // The language the program speaks this run, for the manual. Russian unless told.
     void setLanguage(Language language) { m_language = language; }
 
@@ -109,6 +113,9 @@ private:
     void startUpdateCheck();
     void saveConfig();
     QString portToOpen() const;
+    // The status line's field of the port in use follows the port's name.
+    void showPortInUse();
+    QString portMissingText() const;
     int replyTimeout() const;
 
     std::unique_ptr<Ui::Tz> m_ui;
@@ -123,7 +130,8 @@ private:
     QPointer<QMessageBox> m_lossBox; // the box telling of the port's loss, while it is open
     ParametersPage *m_parameters;
     ReadingsPage *m_readings;
-    QLabel *m_statusPanel;
+    MiddleElidedLabel *m_statusPanel;
+    QToolButton *m_portField;
     QToolButton *m_scanButton = nullptr;
     QAction *m_scanAction = nullptr;
     QTimer m_statusTimer;

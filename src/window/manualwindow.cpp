@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr QSize kDesignSize(760, 600);
+// Wide enough for the monitor's picture at its own size, where its figures are readable.
+constexpr QSize kDesignSize(1140, 600);
 constexpr int kDarkBelowLightness = 128;
 const QColor kLinkOnDark(0x6c, 0xb4, 0xee);
 

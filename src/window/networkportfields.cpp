@@ -5,12 +5,22 @@
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 
 namespace {
 
 constexpr int kUsualServerPort = 4001;
+constexpr int kRowSpacing = 2;
+
+// A row's label as wide as its letters reach, which may be a little past the text's advance.
+QLabel *rowLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setMinimumWidth(label->fontMetrics().tightBoundingRect(text).right() + 1);
+    return label;
+}
 
 } // namespace
 
@@ -34,10 +44,12 @@ NetworkPortFields::NetworkPortFields(QWidget *parent)
 
     auto *layout = new QFormLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addRow(WindowTexts::networkKind(), m_kind);
-    layout->addRow(WindowTexts::networkHost(), m_host);
-    layout->addRow(WindowTexts::networkTcpPort(), m_tcpPort);
-    layout->addRow(WindowTexts::replyTimeout(), m_timeout);
+    // Close rows, so that the dialog grown by them still fits a low screen at a large font.
+    layout->setVerticalSpacing(kRowSpacing);
+    layout->addRow(rowLabel(WindowTexts::networkKind(), this), m_kind);
+    layout->addRow(rowLabel(WindowTexts::networkHost(), this), m_host);
+    layout->addRow(rowLabel(WindowTexts::networkTcpPort(), this), m_tcpPort);
+    layout->addRow(rowLabel(WindowTexts::replyTimeout(), this), m_timeout);
 
     connect(m_kind, &QComboBox::currentIndexChanged, this, &NetworkPortFields::addressEdited);
     connect(m_host, &QLineEdit::textEdited, this, &NetworkPortFields::addressEdited);

@@ -4,6 +4,7 @@
 
 #include "formscale.h"
 #include "lineaddress.h"
+#include "linetooltexts.h"
 #include "middleelidedlineedit.h"
 #include "networkportfields.h"
 #include "windowtexts.h"
@@ -56,13 +57,23 @@ TSettingForm::TSettingForm(QWidget *mainWindow, ApplyChoice apply, ListPorts lis
     m_ui->ComboBox1->setLineEdit(new MiddleElidedLineEdit(m_ui->ComboBox1));
     m_ui->ComboBox1->setModel(m_ports);
     m_ui->ComboBox1->setView(portView);
+    // Enter confirms the dialog as "Ок" does; it never adds the typed text to a list, where it
+    // would count as chosen from it.
+    for (QComboBox *box : {m_ui->ComboBox1, m_ui->ComboBox2, m_ui->ComboBox3})
+        box->setInsertPolicy(QComboBox::NoInsert);
+    // The list keeps its short names; the title's full ones tell what they stand for.
+    m_ui->ComboBox3->setItemData(0, LineToolTexts::kNativeProtocol, Qt::ToolTipRole);
+    m_ui->ComboBox3->setItemData(1, LineToolTexts::kModbusProtocol, Qt::ToolTipRole);
     connect(m_ui->ComboBox1, &QComboBox::currentTextChanged, this,
             &TSettingForm::describeChosenPort);
     // Below the protocol, above the buttons, which move down while it shows.
     m_network = new NetworkPortFields(this);
     m_network->setObjectName(QStringLiteral("NetworkPortFields"));
+    // As wide as the fields above, or wider where its labels and fields need it: the dialog
+    // then grows with it.
     m_network->setGeometry(m_ui->Label3->x(), m_ui->CheckBox1->y(),
-                           m_ui->ComboBox3->geometry().right() - m_ui->Label3->x(),
+                           std::max(m_ui->ComboBox3->geometry().right() - m_ui->Label3->x(),
+                                    m_network->sizeHint().width()),
                            m_network->sizeHint().height());
     m_network->hide();
     connect(m_ui->ComboBox1, &QComboBox::currentTextChanged, this,
@@ -77,9 +88,10 @@ TSettingForm::TSettingForm(QWidget *mainWindow, ApplyChoice apply, ListPorts lis
 
 TSettingForm::~TSettingForm() = default;
 
-void TSettingForm::showSettings(const QString &portName, int baudIndex, int protocol,
-                                int replyTimeoutMs)
+void TSettingForm::showSettings(const QString &portName, const QString &configuredPort,
+                                int baudIndex, int protocol, int replyTimeoutMs)
 {
+    m_configuredPort = configuredPort;
     m_network->setReplyTimeout(replyTimeoutMs);
     m_ui->ComboBox1->setCurrentText(portName);
     m_ui->ComboBox2->setCurrentIndex(baudIndex);
@@ -132,9 +144,12 @@ void TSettingForm::showPorts(const QList<PortEntry> &ports)
 
 void TSettingForm::describeChosenPort()
 {
-    const int index = m_ui->ComboBox1->findText(m_ui->ComboBox1->currentText(), Qt::MatchExactly);
-    m_ui->ComboBox1->setToolTip(index >= 0 ? m_ports->item(index, kNameColumn)->toolTip()
-                                           : m_ui->ComboBox1->currentText());
+    const QString text = m_ui->ComboBox1->currentText();
+    const std::optional<int> index = listedIndex(m_ui->ComboBox1);
+    m_ui->ComboBox1->setToolTip(index ? m_ports->item(*index, kNameColumn)->toolTip() : text);
+    // A name typed by hand is used for this run only: said where it is typed.
+    m_ui->PortNote->setVisible(!index && !text.isEmpty() && text != m_configuredPort &&
+                               !networkPortChosen());
 }
 
 bool TSettingForm::networkPortChosen() const
@@ -157,7 +172,12 @@ void TSettingForm::showNetworkFields()
     const int extra = network ? m_network->height() : 0;
     for (QPushButton *button : {m_ui->Button1, m_ui->Button2})
         button->move(button->x(), m_buttonsTop + extra);
-    setFixedSize(m_serialSize + QSize(0, extra));
+    const int margin = m_serialSize.width() - m_ui->ComboBox3->geometry().right();
+    const int wider = network ? m_network->geometry().right() + margin - m_serialSize.width() : 0;
+    setFixedSize(m_serialSize + QSize(std::max(0, wider), extra));
+    // Grown, it may reach past the screen's edge.
+    if (isVisible())
+        FormScale::keepWithinScreen(*this);
 }
 
 void TSettingForm::takeNetworkAddress()
@@ -169,6 +189,8 @@ void TSettingForm::takeNetworkAddress()
 void TSettingForm::placeBesideMainWindow()
 {
     move(m_mainWindow->pos() + QPoint(kLeftOfMainWindow, kBelowMainWindow));
+    // Beside a main window at the screen's edge it would be partly off the screen.
+    FormScale::keepWithinScreen(*this);
 }
 
 std::optional<int> TSettingForm::listedIndex(const QComboBox *box)

@@ -40,8 +40,11 @@ public:
     TSettingForm(QWidget *mainWindow, ApplyChoice apply, ListPorts listPorts);
     ~TSettingForm() override;
 
-    // Fills the dialog from the current values and shows it modally.
-    void showSettings(const QString &portName, int baudIndex, int protocol, int replyTimeoutMs);
+    void setPortList(ListPorts listPorts) { m_listPorts = std::move(listPorts); }
+    // Fills the dialog from the current values and shows it modally. `portName` is the port in
+    // use, `configuredPort` the one setup.cfg keeps (they differ while one typed by hand is used).
+    void showSettings(const QString &portName, const QString &configuredPort, int baudIndex,
+                      int protocol, int replyTimeoutMs);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -65,6 +68,7 @@ private:
     ListPorts m_listPorts;
     class QStandardItemModel *m_ports;
     class NetworkPortFields *m_network;
+    QString m_configuredPort;
     QSize m_serialSize; // without the network fields
     int m_buttonsTop = 0;
 };

@@ -95,6 +95,33 @@ inline QString serverSpeedHint()
     return QCoreApplication::translate(
         "WindowTexts", "Скорость линии задана в настройке сервера; программа её не меняет.");
 }
+// The port typed by hand into the settings dialog, once it is open. %1 the port.
+inline QString portForThisRun()
+{
+    return QCoreApplication::translate(
+        "WindowTexts", "Порт %1 — только на этот сеанс: сохраняется лишь порт из списка");
+}
+// At start. %1 the port, %2 the settings button, %3 the scan button.
+inline QString portMissing()
+{
+    return QCoreApplication::translate(
+        "WindowTexts", "Порт %1 не найден. Выберите порт: \"%2\", или найдите прибор: \"%3\"");
+}
+inline QString noPortConfigured()
+{
+    return QCoreApplication::translate(
+        "WindowTexts", "Порт не выбран. Выберите порт: \"%1\", или найдите прибор: \"%2\"");
+}
+// The status line's field of the port in use.
+inline QString noPort()
+{
+    return QCoreApplication::translate("WindowTexts", "Нет порта");
+}
+inline QString portFieldHint()
+{
+    return QCoreApplication::translate("WindowTexts",
+                                       "Порт обмена: %1\nНажмите, чтобы выбрать другой");
+}
 inline QString manualTitle()
 {
     return QCoreApplication::translate("WindowTexts", "Руководство оператора");

@@ -77,7 +77,7 @@ void TestPortList::preferredPortIsAnAdapterByItsStableName()
     QFETCH(QList<PortRecord>, records);
     QFETCH(bool, withStableName);
     QFETCH(QString, preferred);
-    QHash<QString, QString> stable;
+    QMultiHash<QString, QString> stable;
     if (withStableName)
         stable.insert("/dev/ttyUSB0", kStableA);
     QCOMPARE(preferredPort(portEntries(records, stable)), preferred);

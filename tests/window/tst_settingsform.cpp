@@ -78,7 +78,7 @@ void SettingsFormTest::portListTellsThePortsApartAndKeepsLongNamesReadable()
             seen.listWiderThanField = ports->view()->minimumWidth() > ports->width();
             ModalResponder::click(QStringLiteral("Button1"))(window);
         }});
-    dialog.showSettings(QStringLiteral("ttyS0"), 3, 1, 370);
+    dialog.showSettings(QStringLiteral("ttyS0"), QStringLiteral("ttyS0"), 3, 1, 370);
 
     QCOMPARE(log, QStringList{QStringLiteral("TSettingForm")});
     QCOMPARE(seen.row, QStringList({kStable, "FT232R USB UART", "FTDI", "A10K3XYZ"}));
@@ -145,7 +145,7 @@ void SettingsFormTest::serialServerIsChosenByItsAddress()
             window->findChild<QSpinBox *>(QStringLiteral("ReplyTimeout"))->setValue(900);
             ModalResponder::click(QStringLiteral("Button1"))(window);
         }});
-    dialog.showSettings(QStringLiteral("ttyUSB0"), 3, 1, 370);
+    dialog.showSettings(QStringLiteral("ttyUSB0"), QStringLiteral("ttyUSB0"), 3, 1, 370);
 
     QCOMPARE(choices.size(), 1);
     QCOMPARE(fieldsShown, timeout != 0);

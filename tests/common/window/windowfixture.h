@@ -1,9 +1,11 @@
 #pragma once
 
 #include "applicationsetup.h"
+#include "linetooltexts.h"
 #include "mainwindow.h"
 #include "modalresponder.h"
 #include "simulator.h"
+#include "windowtexts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -94,6 +96,12 @@ public:
     }
     void click(const char *name) { find<QAbstractButton>(name)->click(); }
     QString status() const { return find<QLabel>("StatusPanel")->text(); }
+    // What the status line says at start when the configured port is not on the system.
+    static QString missingPortStatus(const QString &port)
+    {
+        return WindowTexts::portMissing().arg(port, QStringLiteral("Настройка"),
+                                              LineToolTexts::scanButton());
+    }
 
     // An answer that runs once the responder's turn is over, for a click that opens another modal
     // window (a timer's event does not come again while it is being handled).

@@ -1,3 +1,4 @@
+#include "commissioningdialog.h"
 #include "formscale.h"
 #include "grouptitlestyle.h"
 #include "linemonitor.h"
@@ -5,18 +6,23 @@
 #include "scandialog.h"
 #include "settingsform.h"
 #include "windowfixture.h"
+#include "windowtexts.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -24,8 +30,12 @@
 
 namespace {
 
-// Set in the copy of this program that runs at another scale.
+// Set in the copy of this program that runs at another scale or on another screen.
 constexpr char kChildMarker[] = "PULTIMO_LAYOUT_AT_SCALE";
+// Rounds of layout requests that reach from a control to its window.
+constexpr int kLayoutRounds = 20;
+// Room a window manager's frame and title bar may take.
+constexpr QSize kFrameRoom(16, 40);
 constexpr int kChildMs = 10 * 60 * 1000;
 // Room a line edit keeps between its frame and its text.
 constexpr int kLineEditMargins = 2 * 2;
@@ -120,8 +130,12 @@ bool isJudged(const QWidget &widget)
 
 QString nameOf(const QWidget &widget)
 {
-    return widget.objectName().isEmpty() ? QString::fromLatin1(widget.metaObject()->className())
-                                         : widget.objectName();
+    if (!widget.objectName().isEmpty())
+        return widget.objectName();
+    // An unnamed label is told by its text.
+    const auto *label = qobject_cast<const QLabel *>(&widget);
+    const QString className = QString::fromLatin1(widget.metaObject()->className());
+    return label ? QStringLiteral("%1 \"%2\"").arg(className, label->text()) : className;
 }
 
 // Every visible control of `window` whose text is cut, and every two sibling controls on each
@@ -155,24 +169,88 @@ QStringList findings(QWidget &window)
     return found;
 }
 
-// Fails on every finding, naming the window, and on a window larger than the screen's available
-// area (a form grown larger than the screen scrolls within it).
-void verifyLayout(QWidget &window, const QString &name)
+// Every scroll bar of `window` that shows though the window could still grow that way: the
+// screen has room for it.
+QStringList scrollBarFindings(const QWidget &window)
+{
+    QStringList found;
+    const QSize room = window.screen()->availableGeometry().size() - kFrameRoom;
+    const QSize size = window.frameGeometry().size();
+    for (const QAbstractScrollArea *area : window.findChildren<QAbstractScrollArea *>()) {
+        if (!area->isVisibleTo(&window))
+            continue;
+        if (area->horizontalScrollBar()->isVisible() && size.width() < room.width())
+            found << nameOf(*area) + QStringLiteral(" scrolls sideways");
+        // Lists and texts scroll their rows; a form scrolls only where the screen is too low.
+        if (qobject_cast<const QScrollArea *>(area) && area->verticalScrollBar()->isVisible() &&
+            size.height() < room.height())
+            found << nameOf(*area) + QStringLiteral(" scrolls up and down");
+    }
+    return found;
+}
+
+// Fails on a window that is not wholly within the screen's available area (a form grown larger
+// than the screen scrolls within it).
+void verifyWithinScreen(QWidget &window, const QString &name)
 {
     QVERIFY2(QTest::qWaitForWindowExposed(&window), qPrintable(name));
-    // A control that changed its size moves the others once its layout has run.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    const QStringList found = findings(window);
-    QVERIFY2(found.isEmpty(), qPrintable(name + QStringLiteral(": ") + found.join(u"; ")));
-    const QSize screen = window.screen()->availableGeometry().size();
-    QVERIFY2(window.frameGeometry().width() <= screen.width() &&
-                 window.frameGeometry().height() <= screen.height(),
-             qPrintable(QStringLiteral("%1 larger than the screen: %2×%3 > %4×%5")
+    const QRect screen = window.screen()->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    QVERIFY2(screen.contains(frame),
+             qPrintable(QStringLiteral("%1 not within the screen: %2×%3 at %4,%5 on %6×%7")
                             .arg(name)
-                            .arg(window.frameGeometry().width())
-                            .arg(window.frameGeometry().height())
+                            .arg(frame.width())
+                            .arg(frame.height())
+                            .arg(frame.x())
+                            .arg(frame.y())
                             .arg(screen.width())
                             .arg(screen.height())));
+}
+
+// Fails on every finding, naming the window, and on a window not within the screen.
+void verifyLayout(QWidget &window, const QString &name)
+{
+    verifyWithinScreen(window, name);
+    // A control that changed its size moves the others once its layout has run, and a layout
+    // that grows tells its parent's in the next round.
+    for (int round = 0; round < kLayoutRounds; ++round)
+        QCoreApplication::processEvents();
+    const QStringList found = findings(window) + scrollBarFindings(window);
+    QVERIFY2(found.isEmpty(), qPrintable(name + QStringLiteral(": ") + found.join(u"; ")));
+}
+
+// The main window's tool bar and status line stay in view, whatever its form scrolls (a tool bar
+// wider than the screen scrolls sideways on its own).
+void verifyBarsInView(QWidget &window)
+{
+    for (const char *name : {"ToolBar1Scroller", "StatusBar1"}) {
+        auto *bar = window.findChild<QWidget *>(QLatin1String(name));
+        QVERIFY2(bar && bar->isVisible(), name);
+        const QRect area(bar->mapTo(&window, QPoint()), bar->size());
+        QVERIFY2(window.rect().contains(area), name);
+    }
+    auto *form = window.findChild<QWidget *>(QStringLiteral("FormScroller"));
+    QVERIFY(!form->isAncestorOf(window.findChild<QWidget *>(QStringLiteral("ToolBar1"))));
+    // All of the page shown lies within what scrolls, none of it beyond.
+    const QWidget *page =
+        window.findChild<QTabWidget *>(QStringLiteral("PageControl1"))->currentWidget();
+    QVERIFY2(page->rect().contains(page->childrenRect()),
+             qPrintable(QStringLiteral("%1 beyond the form's %2×%3")
+                            .arg(page->childrenRect().bottom())
+                            .arg(page->width())
+                            .arg(page->height())));
+    auto *toolBar = window.findChild<QScrollArea *>(QStringLiteral("ToolBar1Scroller"));
+    // Whole in height, with its scroll bar below it while that shows.
+    QCOMPARE(toolBar->viewport()->height(), toolBar->widget()->height());
+}
+
+// Checks a file dialog as it comes up, then answers it with `path`.
+ModalResponder::Answer checkedFileName(const QString &path, const QString &name)
+{
+    return [path, name](QWidget *dialog) {
+        verifyWithinScreen(*dialog, name);
+        ModalResponder::typeFileName(path)(dialog);
+    };
 }
 
 template <typename T> T *topLevel()
@@ -214,7 +292,13 @@ private slots:
     void formsFitTheirTextsAtEveryFontSize();
     void formsFitTheirTextsAtHigherScales_data();
     void formsFitTheirTextsAtHigherScales();
+    void formsFitSmallScreens_data();
+    void formsFitSmallScreens();
     void largerFontScalesTheFormsByItsRatio();
+
+private:
+    // Runs the font sizes in a copy of this program at `scale` on one screen of `screen` pixels.
+    static void verifyCopyPasses(const QByteArray &scale, QSize screen);
 };
 
 void LayoutTest::initTestCase()
@@ -243,7 +327,11 @@ void LayoutTest::formsFitTheirTextsAtEveryFontSize()
     for (int page = 0; page < pages->count(); ++page) {
         pages->setCurrentIndex(page);
         verifyLayout(*fixture.window, QStringLiteral("main window, page %1").arg(page + 1));
+        verifyBarsInView(*fixture.window);
     }
+    // The polling interval's label in the font of the controls beside it, whatever the size.
+    QCOMPARE(fixture.find<QLabel>("Label4")->fontInfo().pixelSize(),
+             fixture.find<QPushButton>("BitBtn1")->fontInfo().pixelSize());
     // The protocol panel, open.
     fixture.click("BitBtn22");
     verifyLayout(*fixture.window, QStringLiteral("main window, protocol panel"));
@@ -252,6 +340,12 @@ void LayoutTest::formsFitTheirTextsAtEveryFontSize()
     auto *settings = fixture.window->findChild<TSettingForm *>();
     settings->show();
     verifyLayout(*settings, QStringLiteral("settings"));
+    // A port typed by hand, with its note; then a serial server, with its fields.
+    auto *ports = settings->findChild<QComboBox *>(QStringLiteral("ComboBox1"));
+    ports->setCurrentText(QStringLiteral("/dev/ttyTyped"));
+    verifyLayout(*settings, QStringLiteral("settings, port typed by hand"));
+    ports->setCurrentText(WindowTexts::networkPortEntry());
+    verifyLayout(*settings, QStringLiteral("settings, network port"));
     settings->hide();
 
     fixture.click("monitorButton");
@@ -264,10 +358,17 @@ void LayoutTest::formsFitTheirTextsAtEveryFontSize()
 
     fixture.answers << closeOnceChecked(QStringLiteral("scan"));
     fixture.click("scanButton");
+    // Not modal: checked where it stands, then closed.
+    fixture.find<QAction>("CommissionAction")->trigger();
+    QPointer<CommissioningDialog> commissioning = topLevel<CommissioningDialog>();
+    QVERIFY(commissioning);
+    verifyLayout(*commissioning, QStringLiteral("commissioning"));
+    commissioning->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!commissioning || !commissioning->isVisible(), kChildMs);
 
     // A profile saved from the parameters page.
     const QString profile = fixture.folder.filePath(QStringLiteral("unit.json"));
-    fixture.answers << ModalResponder::typeFileName(profile);
+    fixture.answers << checkedFileName(profile, QStringLiteral("file dialog"));
     fixture.answers << closeOnceChecked(QStringLiteral("profile"));
     fixture.click("ToolButton2");
     fixture.find<QPushButton>("SaveProfileButton")->click();
@@ -286,20 +387,44 @@ void LayoutTest::formsFitTheirTextsAtHigherScales_data()
 void LayoutTest::formsFitTheirTextsAtHigherScales()
 {
     QFETCH(QByteArray, scale);
+    // A laptop's screen, as the operator's: 1280 × 900 pixels.
+    verifyCopyPasses(scale, QSize(1280, 900));
+}
+
+void LayoutTest::formsFitSmallScreens_data()
+{
+    QTest::addColumn<QSize>("screen");
+    // A small laptop at 100 %; 1920 × 1080 at 150 % and 2560 × 1440 at 200 %.
+    QTest::newRow("1024×600") << QSize(1024, 600);
+    QTest::newRow("1280×720") << QSize(1280, 720);
+}
+
+void LayoutTest::formsFitSmallScreens()
+{
+    QFETCH(QSize, screen);
+    verifyCopyPasses("1", screen);
+}
+
+void LayoutTest::verifyCopyPasses(const QByteArray &scale, QSize screen)
+{
     if (qEnvironmentVariableIsSet(kChildMarker))
-        QSKIP("the copy at another scale runs only the font sizes");
-    // The scale is read once, when the application starts: a copy of this program runs at it.
+        QSKIP("the copy at another scale or screen runs only the font sizes");
+    // The scale and the screens are read once, when the application starts: a copy of this
+    // program runs with them.
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale));
     environment.insert(QLatin1String(kChildMarker), QStringLiteral("1"));
-    // A laptop's screen, as the operator's: 1280 × 900 pixels.
     QTemporaryDir folder;
     const QString screens = folder.filePath(QStringLiteral("screens.json"));
     QFile file(screens);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": 1280, "height": 900,
-                                "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    file.write(QStringLiteral(R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": %1,
+                                "height": %2, "logicalDpi": 96, "logicalBaseDpi": 96,
+                                "dpr": 1}]})")
+                   .arg(screen.width())
+                   .arg(screen.height())
+                   .toUtf8());
     file.close();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
                        QStringLiteral("offscreen:configfile=") + screens);

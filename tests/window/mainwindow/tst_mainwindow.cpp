@@ -413,7 +413,8 @@ void MainWindowTest::portThatCannotBeOpenedShowsItsOwnTextAndTheProgramGoesOn_da
     QTest::addColumn<bool>("busy");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("missing") << false << PortTexts::notFound();
+    // A missing port is told in the status line, not in a box.
+    QTest::newRow("missing") << false << QString();
     QTest::newRow("taken by another program") << true << PortTexts::busy();
 }
 
@@ -433,7 +434,11 @@ void MainWindowTest::portThatCannotBeOpenedShowsItsOwnTextAndTheProgramGoesOn()
     const QString configured = busy ? fixture.simulator.portPath() : missing;
 
     fixture.start();
-    QTRY_COMPARE(portBoxHeads(fixture.boxes), QStringList{portBox(text, configured)});
+    const QStringList told = busy ? QStringList{portBox(text, configured)} : QStringList();
+    if (busy)
+        QTRY_COMPARE(portBoxHeads(fixture.boxes), told);
+    else
+        QCOMPARE(fixture.status(), WindowFixture::missingPortStatus(configured));
     auto *port = fixture.window->findChild<SerialPort *>(QStringLiteral("ComPort"));
     QVERIFY(!port->isOpen());
     QCOMPARE(fixture.window->windowTitle(), title("Korsalin", "9600"));
@@ -445,8 +450,7 @@ void MainWindowTest::portThatCannotBeOpenedShowsItsOwnTextAndTheProgramGoesOn()
     fixture.answers << fillSettings(&seen, fixture.simulator.portPath(), {}, {}, "Button1");
     fixture.click("ToolButton3");
     QCOMPARE(seen.port, configured);
-    QCOMPARE(portBoxHeads(fixture.boxes),
-             QStringList({portBox(text, configured), QStringLiteral("TSettingForm")}));
+    QCOMPARE(portBoxHeads(fixture.boxes), told + QStringList{QStringLiteral("TSettingForm")});
     QVERIFY(port->isOpen());
     QCOMPARE(port->port(), fixture.simulator.portPath());
     fixture.click("BitBtn9");
@@ -468,10 +472,10 @@ void MainWindowTest::updateCheckRunsEvenWhenThePortFailed()
                    fixture.folder.filePath(QStringLiteral("ttyMissing")).toUtf8());
     fixture.writeConfig(config);
     fixture.start();
-    QTRY_COMPARE(portBoxHeads(fixture.boxes),
-                 QStringList{portBox(PortTexts::notFound(),
-                                     fixture.folder.filePath(QStringLiteral("ttyMissing")))});
+    QCOMPARE(fixture.status(), WindowFixture::missingPortStatus(
+                                   fixture.folder.filePath(QStringLiteral("ttyMissing"))));
     QTRY_COMPARE(server.requests(), QStringList{kPagePath});
+    QCOMPARE(fixture.boxes, QStringList());
     QTRY_VERIFY(fixture.window->updateService().UpdateStatusText().isEmpty());
 }
 
@@ -817,7 +821,12 @@ void MainWindowTest::helpButtonAndF1OpenTheManual()
                 continue;
             ++pictures;
             const QUrl url = manual->browser().source().resolved(QUrl(image.name()));
-            QVERIFY2(!QImage(QLatin1Char(':') + url.path()).isNull(), qPrintable(url.toString()));
+            const QImage picture(QLatin1Char(':') + url.path());
+            QVERIFY2(!picture.isNull(), qPrintable(url.toString()));
+            // At its own size: drawn smaller, the texts in it could not be read.
+            QVERIFY2(!image.hasProperty(QTextFormat::ImageWidth) ||
+                         qRound(image.width()) == picture.width(),
+                     qPrintable(url.toString()));
         }
     }
     QCOMPARE(pictures, 3);
@@ -1287,7 +1296,7 @@ void MainWindowTest::settingsDialogPortListThatCannotBeReadRaisesNoBox()
     };
     {
         const ModalResponder responder(log, {repaintAndRecord(&first)});
-        dialog.showSettings(QStringLiteral("ttyTyped"), 7, 1, 370);
+        dialog.showSettings(QStringLiteral("ttyTyped"), QStringLiteral("ttyTyped"), 7, 1, 370);
     }
     QCOMPARE(log, QStringList{QStringLiteral("TSettingForm")});
     QCOMPARE(first.ports, QStringList({"ttyA", "ttyB", WindowTexts::networkPortEntry()}));
@@ -1311,7 +1320,7 @@ void MainWindowTest::settingsDialogPortListThatCannotBeReadRaisesNoBox()
     log.clear();
     const ModalResponder failing(log,
                                  {repaintAndRecord(&second), ModalResponder::click("Button2")});
-    dialog.showSettings(QStringLiteral("ttyZ"), 0, 0, 370);
+    dialog.showSettings(QStringLiteral("ttyZ"), QStringLiteral("ttyZ"), 0, 0, 370);
     QCOMPARE(log, QStringList({QStringLiteral("TSettingForm"), QStringLiteral("TSettingForm")}));
     QCOMPARE(listings, 2);
     QCOMPARE(second.ports, QStringList({"ttyA", "ttyB", WindowTexts::networkPortEntry()}));
