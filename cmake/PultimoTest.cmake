@@ -1,9 +1,16 @@
+# The libraries that talk to a line through a POSIX pseudo-terminal: a test that links one is built
+# on Unix only (its Windows forms reach the simulator through a COM port, tests/windows).
+set(PULTIMO_PTY_LIBS "(^|;)(pseudoterminal|simulator|enginefixture|windowfixture|ser2netserver)(;|$)")
+
 # pultimo_add_test(<name> SOURCES <files…> LIBS <libraries…> [SHARDS <n>])
 # One Qt Test executable, registered with CTest and run on the offscreen platform. A long program
 # may run as n shards (<name>_1 … <name>_n), each with every n-th of its test functions, so that
 # CTest runs them side by side.
 function(pultimo_add_test name)
     cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBS" ${ARGN})
+    if(NOT UNIX AND ARG_LIBS MATCHES "${PULTIMO_PTY_LIBS}")
+        return()
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
     pultimo_use_qt_headers(${name})

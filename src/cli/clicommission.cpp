@@ -6,8 +6,6 @@
 
 #include <QTextStream>
 
-#include <unistd.h>
-
 namespace {
 
 QString optionalNumber(const std::optional<int> &value)
@@ -25,10 +23,10 @@ void tell(const QString &text)
 CliCommission::CliCommission(LineSession &session, QObject *parent)
     : QObject(parent)
     , m_session(session)
-    , m_input(STDIN_FILENO, QSocketNotifier::Read)
 {
-    m_input.setEnabled(false);
-    connect(&m_input, &QSocketNotifier::activated, this, &CliCommission::readAnswer);
+    connect(&m_input, &ConsoleInput::lineEntered, this, &CliCommission::answered);
+    // The end of the input: no one is there to put the next unit on the line.
+    connect(&m_input, &ConsoleInput::ended, this, [this] { m_run->stop(); });
 }
 
 void CliCommission::start(const CliRequest &request)
@@ -99,21 +97,12 @@ void CliCommission::prompt(int row, bool again)
     tell(QStringLiteral("Строка %1 (адрес %2): подключите прибор и нажмите Enter.")
              .arg(row)
              .arg(planRow.address));
-    m_input.setEnabled(true);
+    m_input.awaitLine();
 }
 
-void CliCommission::readAnswer()
+void CliCommission::answered()
 {
-    char buffer[256];
-    const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
-    if (count > 0 && !QByteArray(buffer, int(count)).contains('\n'))
-        return;
-    m_input.setEnabled(false);
-    // The end of the input: no one is there to put the next unit on the line.
-    if (count <= 0)
-        m_run->stop();
-    else
-        m_run->unitConnected();
+    m_run->unitConnected();
 }
 
 void CliCommission::noteAlreadyDone(int serial)
@@ -127,7 +116,7 @@ void CliCommission::noteAlreadyDone(int serial)
 
 void CliCommission::finish()
 {
-    m_input.setEnabled(false);
+    m_input.stopAwaiting();
     tell(QStringLiteral("Сводка: %1").arg(m_run->report().summaryPath()));
     if (!m_run->error().isEmpty())
         emit ended(m_run->reportFailed() ? ExitCode::kOutputFailed : ExitCode::kNoAnswer,

@@ -2,9 +2,9 @@
 
 #include "cliarguments.h"
 #include "commissioningrun.h"
+#include "consoleinput.h"
 
 #include <QObject>
-#include <QSocketNotifier>
 
 #include <memory>
 
@@ -34,13 +34,13 @@ signals:
 private:
     std::optional<CommissioningPlan> readPlanFiles(const CliRequest &request);
     void prompt(int row, bool again);
-    void readAnswer();
+    void answered();
     void noteAlreadyDone(int serial);
     void finish();
 
     LineSession &m_session;
     std::unique_ptr<CommissioningRun> m_run;
-    QSocketNotifier m_input;
+    ConsoleInput m_input;
     std::optional<int> m_lastDone;
     int m_stoppedCode = 0;
 };

@@ -3,32 +3,13 @@
 #include "portfailure.h"
 #include "porttexts.h"
 #include "serialport.h"
+#include "tcpacknowledge.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTcpSocket>
 
-#ifdef Q_OS_LINUX
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#endif
-
 namespace {
-
-// A server that holds small segments back (Nagle's algorithm, ser2net's default) sends a reply only
-// once its previous segment, the answer to the purge say, is acknowledged; acknowledged at once,
-// the reply is not held for the delayed acknowledgement's 40 ms. Linux turns this off again as it
-// pleases, so it is asked for after every read.
-void acknowledgeAtOnce(const QTcpSocket &socket)
-{
-#ifdef Q_OS_LINUX
-    const int on = 1;
-    ::setsockopt(int(socket.socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
-#else
-    Q_UNUSED(socket);
-#endif
-}
 
 QByteArray toBytes(const std::vector<uint8_t> &bytes)
 {

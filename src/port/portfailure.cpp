@@ -2,12 +2,6 @@
 
 #include "porttexts.h"
 
-#include <QFileInfo>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-
 namespace {
 
 // Groups that are only root's own: membership is no advice worth giving.
@@ -29,34 +23,6 @@ QString portFailureText(const QString &what, const QString &portName, const QStr
 {
     return what + QLatin1Char('\n') + PortTexts::portLine().arg(portName) + QLatin1Char('\n') +
            hint;
-}
-
-QString devicePath(const QString &portName)
-{
-#ifdef Q_OS_UNIX
-    // As the serial port itself reads a name: a path from the root or from here, else under /dev.
-    const bool path = portName.startsWith(QLatin1Char('/')) || portName.startsWith(u"./") ||
-                      portName.startsWith(u"../");
-    return path || portName.isEmpty() ? portName : QStringLiteral("/dev/") + portName;
-#else
-    return portName;
-#endif
-}
-
-DeviceFacts deviceFacts(const QString &portName)
-{
-    DeviceFacts facts;
-    facts.path = devicePath(portName);
-    const QFileInfo info(facts.path);
-    facts.exists = !facts.path.isEmpty() && info.exists();
-#ifdef Q_OS_UNIX
-    if (facts.exists) {
-        const QByteArray native = QFile::encodeName(facts.path);
-        facts.accessible = ::access(native.constData(), R_OK | W_OK) == 0;
-        facts.group = QFileInfo(info.canonicalFilePath()).group();
-    }
-#endif
-    return facts;
 }
 
 QString openFailureText(QSerialPort::SerialPortError error, const QString &portName,

@@ -38,7 +38,7 @@ inline QString purgeHint()
     return QCoreApplication::translate("PortTexts",
                                        "Система не смогла очистить очереди порта %1: %2");
 }
-// Never raised: Qt sizes the system buffers itself.
+// Raised on Windows only: elsewhere Qt sizes the system buffers itself.
 inline QString setupFailed()
 {
     return QCoreApplication::translate("PortTexts", "Ошибка функции SetupComm");
@@ -47,7 +47,7 @@ inline QString lineSettingsFailed()
 {
     return QCoreApplication::translate("PortTexts", "Ошибка функции SetCommState");
 }
-// Never raised: reads take what has arrived, writes are bounded by the port itself.
+// Raised on Windows only, where the port's own read and write time-outs are set.
 inline QString timeoutsFailed()
 {
     return QCoreApplication::translate("PortTexts", "Ошибка функции SetCommTimeouts");

@@ -5,7 +5,6 @@
 #include "porttexts.h"
 #include "serialport.h"
 
-#include <QFileInfo>
 
 PortWatcher::PortWatcher(SerialPort &port, QObject *parent)
     : QObject(parent)
@@ -41,7 +40,7 @@ void PortWatcher::look()
     if (address.isNetwork()) {
         if (!m_probe.isAsking())
             m_probe.ask(m_lostName);
-    } else if (QFileInfo::exists(devicePath(m_lostName)) && reopen()) {
+    } else if (deviceExists(m_lostName) && reopen()) {
         return;
     }
     emit stillAway(PortTexts::awaitingPort().arg(m_lostName));

@@ -1,16 +1,11 @@
 #include "appconfig.h"
+#include "systemfiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <csignal>
 
 namespace {
 
@@ -59,53 +54,10 @@ AppConfig otherUpdateSettings()
     return config;
 }
 
-// Makes the next writes to regular files fail past a few bytes, as a full disk would.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_savedHandler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_savedHandler)(int) = nullptr;
-};
-
 // Permissions for owner, group and others alike.
 constexpr QFile::Permissions kReadable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
 constexpr QFile::Permissions kWritable = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
 constexpr QFile::Permissions kEnterable = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
-
-// File permissions bind an ordinary user only; a test running as root acts as "nobody" meanwhile.
-class AsOrdinaryUser
-{
-public:
-    AsOrdinaryUser()
-    {
-        if (m_wasRoot)
-            QVERIFY(seteuid(kNobody) == 0);
-    }
-    ~AsOrdinaryUser()
-    {
-        if (m_wasRoot)
-            QVERIFY(seteuid(0) == 0);
-    }
-
-private:
-    static constexpr uid_t kNobody = 65534;
-    const bool m_wasRoot = geteuid() == 0;
-};
 
 } // namespace
 
@@ -149,7 +101,10 @@ private:
 
 void TestConfig::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
+    // Tests drop root's rights: their folder lies where anyone may enter, not in the checkout,
+    // whose parents may be closed to others.
+    m_dir = std::make_unique<QTemporaryDir>(folderEveryoneCanEnter() +
+                                            QStringLiteral("/tst_config-XXXXXX"));
     QVERIFY(m_dir->isValid());
 }
 
@@ -506,8 +461,8 @@ void TestConfig::foreignFileIsNeitherReadNorWritten()
 {
     QFETCH(QString, kind);
     const QByteArray big = "[Port]\nBaud=5\n" + QByteArray(1024 * 1024, ';');
-    if (kind == "fifo")
-        QCOMPARE(mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+    if (kind == "fifo" && !makeNamedPipe(path()))
+        QSKIP("The system has no named pipes among files");
     else if (kind == "big")
         writeFile(big);
     else
@@ -570,6 +525,9 @@ void TestConfig::failedSaveIsToldInRussianAndKeepsTheOldFile()
 {
     QFETCH(QString, target);
     QFETCH(QString, failure);
+    if (failure == "disk full" ? !FileSizeLimit::exists()
+                               : !failure.isEmpty() && !filePermissionsExist())
+        QSKIP("The system has no such limit on files");
     const QByteArray old = "[Port]\nBaud=5\n";
     writeFile(old);
     QVERIFY(QFile::setPermissions(path(), failure == "unreadable"  ? QFile::Permissions()
@@ -587,7 +545,8 @@ void TestConfig::failedSaveIsToldInRussianAndKeepsTheOldFile()
     std::optional<QString> error;
     {
         const AsOrdinaryUser user;
-        const FileSizeLimit limit(failure == "disk full" ? old.size() : RLIM_INFINITY);
+        const FileSizeLimit limit(failure == "disk full" ? std::optional(old.size())
+                                                         : std::nullopt);
         error = saveConfig(config, targetPath);
     }
     QVERIFY(QFile::setPermissions(m_dir->path(), kReadable | kWritable | kEnterable));
@@ -604,7 +563,8 @@ void TestConfig::failedSaveIsToldInRussianAndKeepsTheOldFile()
 
 void TestConfig::configFolderIsPultimoInDocumentsAndExists()
 {
-    // Documents is found through the home and XDG folders; both point into the test's own folder.
+    // On Unix Documents is found through the home and XDG folders; both point into the test's own
+    // folder. Windows has a Documents folder of its own.
     const QByteArray home = qgetenv("HOME");
     const QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
     qputenv("HOME", QFile::encodeName(m_dir->path()));
@@ -615,7 +575,7 @@ void TestConfig::configFolderIsPultimoInDocumentsAndExists()
 
     qputenv("HOME", home);
     qputenv("XDG_CONFIG_HOME", xdg);
-    QCOMPARE(folder, m_dir->filePath(QStringLiteral("Documents/Pultimo/")));
+    QCOMPARE(folder, documentsFolder(m_dir->path()) + QStringLiteral("/Pultimo/"));
     QVERIFY(QFileInfo(folder).isDir());
     QCOMPARE(file, folder + QStringLiteral("setup.cfg"));
 }

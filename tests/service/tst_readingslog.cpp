@@ -1,3 +1,4 @@
+#include "abruptend.h"
 #include "readingscsv.h"
 #include "readingshistory.h"
 #include "readingslog.h"
@@ -9,10 +10,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
-#include <cstdlib>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -38,14 +35,12 @@ QByteArray expectedLines(const QStringList &rows)
 
 int writeThenCrash(const QString &path)
 {
-    const rlimit noCoreFile{0, 0};
-    setrlimit(RLIMIT_CORE, &noCoreFile);
     ReadingsLog log;
     if (!log.open(path))
         return 1;
     log.write(kMorning, 1, 12.5, QStringLiteral("°C"));
     log.write(kMorning.addMSecs(100), 2, -0.25, QStringLiteral("МПа"));
-    QTimer::singleShot(kCrashAfterMs, [] { std::abort(); });
+    QTimer::singleShot(kCrashAfterMs, [] { endAbruptly(); });
     return QCoreApplication::exec();
 }
 

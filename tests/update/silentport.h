@@ -1,7 +1,9 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QTcpServer>
+#include <QTcpSocket>
 
+#include <memory>
 #include <vector>
 
 // A port on 127.0.0.1 where a connect neither succeeds nor fails: the listening socket's queue is
@@ -11,14 +13,12 @@ class SilentPort
 {
 public:
     SilentPort();
-    ~SilentPort();
     SilentPort(const SilentPort &) = delete;
     SilentPort &operator=(const SilentPort &) = delete;
 
-    quint16 port() const { return m_port; }
+    quint16 port() const { return m_listener.serverPort(); }
 
 private:
-    int m_listener = -1;
-    std::vector<int> m_fillers;
-    quint16 m_port = 0;
+    QTcpServer m_listener;
+    std::vector<std::unique_ptr<QTcpSocket>> m_fillers;
 };

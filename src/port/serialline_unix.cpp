@@ -7,11 +7,9 @@
 #include <QDeadlineTimer>
 #include <QSerialPort>
 
-#ifdef Q_OS_UNIX
 #include <cerrno>
 #include <poll.h>
 #include <unistd.h>
-#endif
 
 namespace {
 
@@ -24,19 +22,13 @@ bool meansPortLost(QSerialPort::SerialPortError error)
     return error == QSerialPort::ReadError || error == QSerialPort::ResourceError;
 }
 
-// Whether the system says the device behind an open port has hung up. Elsewhere than on Unix
-// every read error is taken as a loss.
+// Whether the system says the device behind an open port has hung up.
 bool deviceHungUp(const QSerialPort &port)
 {
-#ifdef Q_OS_UNIX
     pollfd probe{port.handle(), POLLIN, 0};
     if (::poll(&probe, 1, 0) < 0)
         return true;
     return (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-#else
-    Q_UNUSED(port);
-    return true;
-#endif
 }
 
 } // namespace
@@ -116,7 +108,6 @@ void SerialLine::write(const QByteArray &bytes, int timeoutMs)
 
 qsizetype SerialLine::writeDirectly(const QByteArray &bytes)
 {
-#ifdef Q_OS_UNIX
     // QSerialPort would write the same bytes at its flush, but it arms its write notifier first
     // and disarms it once the line has taken them: two more turns of the event loop per request.
     // Bytes it still holds go first, so then it writes these too.
@@ -127,9 +118,6 @@ qsizetype SerialLine::writeDirectly(const QByteArray &bytes)
         return qsizetype(written);
     if (errno != EAGAIN && errno != EINTR)
         failOrLose(PortTexts::writeFailed());
-#else
-    Q_UNUSED(bytes);
-#endif
     return 0;
 }
 

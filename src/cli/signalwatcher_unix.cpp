@@ -2,7 +2,6 @@
 
 #include <QSocketNotifier>
 
-#ifdef Q_OS_UNIX
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -61,14 +60,3 @@ void SignalWatcher::onSignal()
     emit interrupted(byte);
 }
 
-#else
-
-SignalWatcher::SignalWatcher(QObject *parent)
-    : QObject(parent)
-{}
-
-SignalWatcher::~SignalWatcher() = default;
-
-void SignalWatcher::onSignal() {}
-
-#endif
