@@ -2,7 +2,7 @@
 # install rules.
 # A Windows program lies at the top of its folder, with the DLLs it loads beside it.
 if(WIN32)
-    set(CMAKE_INSTALL_BINDIR . CACHE PATH "Programs, relative to the installation folder")
+    set(CMAKE_INSTALL_BINDIR .)
 endif()
 include(GNUInstallDirs)
 

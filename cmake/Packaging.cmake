@@ -3,8 +3,7 @@
 # (scripts/package-windows). Included last, once every target is known.
 
 if(TARGET pultimo-cli)
-    install(TARGETS pultimo-cli RUNTIME_DEPENDENCY_SET pultimo-runtime
-            RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(TARGETS pultimo-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
 # The programs the package holds: scripts/package builds only these, not the tests.
@@ -39,20 +38,21 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "service tool for digital panel indicators
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
-    # Windows has no package manager to bring Qt: the DLLs the programs import come from the kit
-    # beside them, found in the programs' own import tables; Windows' own DLLs stay Windows'.
-    # Names are matched in lower case.
-    install(RUNTIME_DEPENDENCY_SET pultimo-runtime DESTINATION ${CMAKE_INSTALL_BINDIR}
-            DIRECTORIES ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}
-            PRE_INCLUDE_REGEXES "^qt6" "^lib"
-            PRE_EXCLUDE_REGEXES ".*")
-    # The plug-ins Qt loads at run time, which no import table names: the window system, the
-    # Windows style, the SVG icons, and TLS for an update site on https.
+    # Windows has no package manager to bring Qt. Beside the programs lie the DLLs they import,
+    # from the kit's folder of Qt's DLLs (libsodium's and the compiler's are there too), and the
+    # plug-ins Qt loads at run time, which no import table names: the window system, the Windows
+    # style, the SVG icons, and TLS for an update site on https. The installed pultimo-cli.exe
+    # runs without the kit (scripts/package-windows --check).
+    get_target_property(qtCore Qt6::Core IMPORTED_LOCATION_RELEASE)
+    get_filename_component(kitBin ${qtCore} DIRECTORY)
+    foreach(dll Qt6Core Qt6Gui Qt6Widgets Qt6Network Qt6SerialPort Qt6Svg libsodium-23 libstdc++-6
+                libgcc_s_seh-1 libwinpthread-1)
+        install(FILES ${kitBin}/${dll}.dll DESTINATION ${CMAKE_INSTALL_BINDIR})
+    endforeach()
     foreach(plugin QWindowsIntegrationPlugin QWindowsVistaStylePlugin QSvgIconPlugin QSvgPlugin
                    QSchannelBackendPlugin)
         get_target_property(type Qt6::${plugin} QT_PLUGIN_TYPE)
-        install(IMPORTED_RUNTIME_ARTIFACTS Qt6::${plugin} RUNTIME_DEPENDENCY_SET pultimo-runtime
-                LIBRARY DESTINATION plugins/${type})
+        install(IMPORTED_RUNTIME_ARTIFACTS Qt6::${plugin} LIBRARY DESTINATION plugins/${type})
     endforeach()
     install(FILES data/windows/qt.conf DESTINATION ${CMAKE_INSTALL_BINDIR})
     # Qt's own Russian texts (dialog buttons). The kit has none; Debian's, of the same Qt version,
@@ -69,6 +69,8 @@ if(WIN32)
     set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
     # For every user, under Program Files; the update runs it again with /S over an older one.
     set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+    # A 64-bit installer: NSIS makes 32-bit ones unless told, which a 64-bit Wine cannot run.
+    set(CPACK_NSIS_DEFINES "Target amd64-unicode")
     set(CPACK_NSIS_PACKAGE_NAME Pultimo-485)
     set(CPACK_NSIS_DISPLAY_NAME Pultimo-485)
     set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
