@@ -2,10 +2,12 @@
 // parameters. The simulator runs as a process of its own so that its work is not counted; its
 // memory is reported apart, for it must stay flat too.
 //
-//   bench_polling [seconds] [interval ms] [monitor]     defaults: 60 s at 500 ms
+//   bench_polling [seconds] [interval ms] [monitor|cli]     defaults: 60 s at 500 ms
 //
 // With "monitor" the line monitor window is open, and the line trace starts full (as after the
 // better part of an hour at 10 ms), so that the run shows the memory once the ring is at its bound.
+// With "cli" pultimo-cli polls instead of the window, and its memory is the figure: nothing there
+// shows the line trace, so nothing of it may be kept.
 
 #include "linemonitor.h"
 #include "linetrace.h"
@@ -13,6 +15,8 @@
 #include "simulatorprocess.h"
 
 #include <QApplication>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -71,20 +75,57 @@ void openFullMonitor(Tz &window)
 
 constexpr int kResidentSamples = 10;
 
-// Polls for `seconds`; returns the resident memory at the end of each tenth of that time.
-QStringList runFor(int seconds)
+// Polls for `seconds`; returns the resident memory of `process` at the end of each tenth of that
+// time.
+QStringList runFor(int seconds, const QString &process = QStringLiteral("self"))
 {
     QStringList resident;
     QEventLoop loop;
     QTimer sample;
     QObject::connect(&sample, &QTimer::timeout, [&] {
-        resident << QString::number(residentKb());
+        resident << QString::number(residentKb(process));
         if (resident.size() == kResidentSamples)
             loop.quit();
     });
     sample.start(seconds * 1000 / kResidentSamples);
     loop.exec();
     return resident;
+}
+
+// pultimo-cli polls the three parameters; its readings are counted and dropped.
+int runCli(const QString &link, int seconds, int intervalMs)
+{
+    QTemporaryDir home;
+    QProcess cli;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    cli.setProcessEnvironment(environment);
+    long readings = 0;
+    QObject::connect(&cli, &QProcess::readyReadStandardOutput,
+                     [&] { readings += cli.readAllStandardOutput().count('\n'); });
+    cli.start(QStringLiteral(PULTIMO_CLI),
+              {"--port", link, "--protocol", "ks", "--address", QString::number(kSimulatorAddress),
+               "poll", "--interval", QString::number(intervalMs)});
+    if (!cli.waitForStarted())
+        qFatal("pultimo-cli did not start: %s", qPrintable(cli.errorString()));
+    const QString pid = QString::number(cli.processId());
+    // Once it polls: its start-up is no part of the figure.
+    while (readings < 10 && cli.state() == QProcess::Running)
+        cli.waitForReadyRead(1000);
+    const long residentBefore = residentKb(pid);
+    const long readingsBefore = readings;
+    const QStringList resident = runFor(seconds, pid);
+    const long residentAfter = residentKb(pid);
+    cli.terminate();
+    cli.waitForFinished();
+    std::printf("cli polling duration: %d s\n", seconds);
+    std::printf("cli polling interval: %d ms\n", intervalMs);
+    std::printf("cli polling readings: %ld\n", readings - readingsBefore);
+    std::printf("cli polling rss at start: %ld kB\n", residentBefore);
+    std::printf("cli polling rss at end: %ld kB\n", residentAfter);
+    std::printf("cli polling rss growth: %ld kB\n", residentAfter - residentBefore);
+    std::printf("cli polling rss by tenths: %s kB\n", qPrintable(resident.join(' ')));
+    return 0;
 }
 
 } // namespace
@@ -99,6 +140,8 @@ int main(int argc, char *argv[])
     QTemporaryDir linkFolder;
     const QString link = linkFolder.filePath(QStringLiteral("ttyLine"));
     SimulatorProcess simulator(link);
+    if (app.arguments().value(3) == QLatin1String("cli"))
+        return runCli(link, seconds, intervalMs);
     PollingWindow polling(link, intervalMs);
     polling.startReadings(kSimulatorAddress);
     const bool monitor = app.arguments().value(3) == QLatin1String("monitor");

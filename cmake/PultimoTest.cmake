@@ -21,8 +21,8 @@ function(pultimo_add_test name)
     endif()
     foreach(shard RANGE 1 ${ARG_SHARDS})
         add_test(NAME ${name}_${shard}
-                 COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/testshard.sh $<TARGET_FILE:${name}>
-                         ${shard} ${ARG_SHARDS})
+                 COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/testshard.sh ${shard} ${ARG_SHARDS}
+                         ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}>)
         pultimo_isolate_test(${name}_${shard})
     endforeach()
 endfunction()

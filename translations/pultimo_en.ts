@@ -332,6 +332,10 @@
         <source>лишние символы после конца данных</source>
         <translation>characters after the end of the data</translation>
     </message>
+    <message>
+        <source>ожидается список ключей</source>
+        <translation>a list of keys expected</translation>
+    </message>
 </context>
 <context>
     <name>ExchangeTexts</name>
@@ -386,6 +390,25 @@
     <message>
         <source>Неверно указан адрес устройства</source>
         <translation>Invalid device address</translation>
+    </message>
+</context>
+<context>
+    <name>Files</name>
+    <message>
+        <source>не является обычным файлом</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>нет доступа к файлу (%1)</source>
+        <translation>no access to the file (%1)</translation>
+    </message>
+    <message>
+        <source>ошибка чтения файла (%1)</source>
+        <translation>error reading the file (%1)</translation>
+    </message>
+    <message>
+        <source>ошибка записи файла (%1)</source>
+        <translation>error writing the file (%1)</translation>
     </message>
 </context>
 <context>
@@ -523,6 +546,10 @@
         <translation>unreadable</translation>
     </message>
     <message>
+        <source>не подтверждено</source>
+        <translation>unconfirmed</translation>
+    </message>
+    <message>
         <source>отказ: %1</source>
         <translation>refused: %1</translation>
     </message>
@@ -625,6 +652,10 @@
     <message>
         <source>прибор отказал</source>
         <translation>the unit refused</translation>
+    </message>
+    <message>
+        <source>прервано</source>
+        <translation>interrupted</translation>
     </message>
     <message>
         <source>Готово. Введено приборов: %1 из %2</source>
@@ -998,6 +1029,13 @@
     </message>
 </context>
 <context>
+    <name>PlainText</name>
+    <message>
+        <source>недопустимый управляющий символ</source>
+        <translation>control character not allowed</translation>
+    </message>
+</context>
+<context>
     <name>PortTexts</name>
     <message>
         <source>Попытка открыть несуществующий COM-порт</source>
@@ -1212,22 +1250,6 @@
     <message>
         <source>файл не найден или недоступен</source>
         <translation>file not found or not accessible</translation>
-    </message>
-    <message>
-        <source>не является обычным файлом</source>
-        <translation>not a regular file</translation>
-    </message>
-    <message>
-        <source>нет доступа к файлу (%1)</source>
-        <translation>no access to the file (%1)</translation>
-    </message>
-    <message>
-        <source>ошибка чтения файла (%1)</source>
-        <translation>error reading the file (%1)</translation>
-    </message>
-    <message>
-        <source>ошибка записи файла (%1)</source>
-        <translation>error writing the file (%1)</translation>
     </message>
 </context>
 <context>

@@ -75,7 +75,8 @@ public:
                              m_address, m_bauds,          m_protocols,   m_addresses, m_timeout,
                              m_output,  m_withIdentity,   m_withAddress, m_params,    m_interval,
                              m_count,   m_failuresAsRows, m_report,      m_profile,   m_auto,
-                             m_scan,    m_keepGoing,      m_serialFrom,  m_year});
+                             m_scan,    m_keepGoing,      m_serialFrom,  m_year,      m_partial,
+                             m_verbose});
         m_parser.addPositionalArgument(
             QStringLiteral("command"),
             QStringLiteral("find | scan | read-all | write-all FILE | diff FILE | poll | switch | "
@@ -140,6 +141,7 @@ private:
             {&m_protocols, {Command::Scan, Command::Commission}},
             {&m_addresses, {Command::Scan, Command::Plan}},
             {&m_output, {Command::ReadAll, Command::Plan}},
+            {&m_partial, {Command::ReadAll}},
             {&m_withIdentity, {Command::WriteAll, Command::Diff}},
             {&m_withAddress, {Command::WriteAll, Command::Diff}},
             {&m_params, {Command::Poll}},
@@ -189,6 +191,8 @@ private:
         request.withIdentity = m_parser.isSet(m_withIdentity);
         request.withAddress = m_parser.isSet(m_withAddress);
         request.failuresAsRows = m_parser.isSet(m_failuresAsRows);
+        request.partial = m_parser.isSet(m_partial);
+        request.verbose = m_parser.isSet(m_verbose);
         request.file = m_parser.isSet(m_output) ? m_parser.value(m_output) : request.file;
         if (request.command == Command::Plan)
             planTemplate(request);
@@ -318,6 +322,14 @@ private:
     QCommandLineOption m_output{{QStringLiteral("o"), QStringLiteral("output")},
                                 QStringLiteral("read-all: файл профиля вместо вывода."),
                                 QStringLiteral("FILE")};
+    QCommandLineOption m_verbose{
+        QStringLiteral("verbose"),
+        QStringLiteral(
+            "Каждый обмен на линии в стандартный поток ошибок (категория pultimo.line).")};
+    QCommandLineOption m_partial{
+        QStringLiteral("partial"),
+        QStringLiteral("read-all: записать и неполный профиль; непрочитанное в нём отмечено "
+                       "(unread).")};
     QCommandLineOption m_withIdentity{
         QStringLiteral("with-identity"),
         QStringLiteral("write-all, diff: также заводской номер и год.")};
@@ -376,4 +388,9 @@ CliParse parseCliArguments(const QStringList &arguments, const LineSettings &def
 QString cliHelp()
 {
     return Options().help();
+}
+
+QString protocolName(uint8_t protocol)
+{
+    return protocol == kProtocolNative ? QStringLiteral("ks") : QStringLiteral("mb");
 }

@@ -32,6 +32,8 @@ struct CliRequest
     // read-all, plan: the output (empty: standard output); write-all, diff: the profile;
     // commission: the plan
     QString file;
+    bool verbose = false; // every transaction on standard error
+    bool partial = false; // read-all: a profile short of settings is written too
     bool withIdentity = false;
     bool withAddress = false;
     std::array<bool, 3> params{true, true, true};
@@ -60,3 +62,5 @@ struct CliParse
 CliParse parseCliArguments(const QStringList &arguments, const LineSettings &defaults,
                            int defaultIntervalMs);
 QString cliHelp();
+// "ks" or "mb", as the options and the output name a protocol.
+QString protocolName(uint8_t protocol);

@@ -26,7 +26,11 @@ CliCommission::CliCommission(LineSession &session, QObject *parent)
 {
     connect(&m_input, &ConsoleInput::lineEntered, this, &CliCommission::answered);
     // The end of the input: no one is there to put the next unit on the line.
-    connect(&m_input, &ConsoleInput::ended, this, [this] { m_run->stop(); });
+    connect(&m_input, &ConsoleInput::ended, this, [this] {
+        // The end of the input: no one is there to put the next unit on the line.
+        tell(QStringLiteral("Стандартный ввод закрыт: некому подключить следующий прибор."));
+        m_run->stop();
+    });
 }
 
 void CliCommission::start(const CliRequest &request)
@@ -37,6 +41,8 @@ void CliCommission::start(const CliRequest &request)
     m_run = std::make_unique<CommissioningRun>(
         m_session, *plan, CommissioningOptions{request.scan, request.automatic, request.keepGoing});
     connect(m_run.get(), &CommissioningRun::unitWanted, this, &CliCommission::prompt);
+    if (request.automatic)
+        connect(m_run.get(), &CommissioningRun::stepChanged, this, &CliCommission::announceLook);
     connect(m_run.get(), &CommissioningRun::alreadyDone, this, &CliCommission::noteAlreadyDone);
     connect(m_run.get(), &CommissioningRun::unitFinished, this, [this](const UnitRecord &unit) {
         emit unitDone(QStringLiteral("row=%1 address=%2 serial=%3 result=%4")
@@ -103,6 +109,26 @@ void CliCommission::prompt(int row, bool again)
 void CliCommission::answered()
 {
     m_run->unitConnected();
+}
+
+void CliCommission::announceLook(CommissioningStep step)
+{
+    // Looked for every second: said once for each row.
+    if (step != CommissioningStep::Waiting || m_announcedRow == m_run->row())
+        return;
+    m_announcedRow = m_run->row();
+    const ScanPlan &look = m_run->options().look;
+    QStringList bauds;
+    for (const int baud : look.bauds)
+        bauds << QString::number(baud);
+    QStringList protocols;
+    for (const uint8_t protocol : look.protocols)
+        protocols << protocolName(protocol);
+    tell(QStringLiteral("Строка %1 (адрес %2): жду прибор, ищу каждую секунду один прибор на "
+                        "линии (скорость %3 бит/с, протокол %4).")
+             .arg(m_run->row())
+             .arg(m_run->currentRow()->address)
+             .arg(bauds.join(u", "), protocols.join(u", ")));
 }
 
 void CliCommission::noteAlreadyDone(int serial)

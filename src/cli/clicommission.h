@@ -35,6 +35,8 @@ private:
     std::optional<CommissioningPlan> readPlanFiles(const CliRequest &request);
     void prompt(int row, bool again);
     void answered();
+    // --auto: what is looked for, said once a row.
+    void announceLook(CommissioningStep step);
     void noteAlreadyDone(int serial);
     void finish();
 
@@ -42,5 +44,6 @@ private:
     std::unique_ptr<CommissioningRun> m_run;
     ConsoleInput m_input;
     std::optional<int> m_lastDone;
+    int m_announcedRow = 0;
     int m_stoppedCode = 0;
 };

@@ -1,18 +1,13 @@
 #include "clirunner.h"
 
 #include "exchangetexts.h"
+#include "outputfile.h"
 #include "profilestorage.h"
 #include "readingscsv.h"
 
 #include <QCoreApplication>
-#include <QSaveFile>
 
 namespace {
-
-QString protocolName(uint8_t protocol)
-{
-    return protocol == kProtocolNative ? QStringLiteral("ks") : QStringLiteral("mb");
-}
 
 QString optionalNumber(const std::optional<int> &value)
 {
@@ -32,6 +27,8 @@ CliRunner::CliRunner(const CliRequest &request, QObject *parent)
     , m_session(request.line)
 {
     m_stdout.open(stdout, QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
+    // Nothing here shows the transactions kept: --verbose prints each as it happens.
+    m_session.engine().trace().setCapacity(0);
     m_out.setDevice(&m_stdout);
 }
 
@@ -44,6 +41,11 @@ void CliRunner::start()
     // Nothing is sent before the profile is known to be sound.
     if (usesProfile && !loadProfile())
         return;
+    // Nor before the output is known to be a file that may be written.
+    if (const auto why = writesFile() ? OutputFile::refusal(m_request.file) : std::nullopt) {
+        fail(QStringLiteral("%1: %2").arg(m_request.file, *why), ExitCode::kOutputFailed);
+        return;
+    }
     if (m_request.command == CliRequest::Command::Plan) {
         writePlan();
         return;
@@ -99,6 +101,13 @@ void CliRunner::interrupt(int signalNumber)
     }
 }
 
+bool CliRunner::writesFile() const
+{
+    const bool writer = m_request.command == CliRequest::Command::ReadAll ||
+                        m_request.command == CliRequest::Command::Plan;
+    return writer && !m_request.file.isEmpty() && !OutputFile::isStandardOutput(m_request.file);
+}
+
 bool CliRunner::loadProfile()
 {
     const ProfileParse parse = readProfileFile(m_request.file);
@@ -107,6 +116,12 @@ bool CliRunner::loadProfile()
         return false;
     }
     m_wanted = scoped(*parse.profile, {m_request.withIdentity, m_request.withAddress});
+    if (!m_wanted.holdsSettings()) {
+        fail(QStringLiteral("%1: в профиле нет настроек для записи или сравнения")
+                 .arg(m_request.file),
+             ExitCode::kUsage);
+        return false;
+    }
     const QString addressFault =
         m_request.line.protocol == kProtocolModbus ? modbusAddressFault(m_wanted) : QString();
     if (!addressFault.isEmpty()) {
@@ -217,21 +232,33 @@ void CliRunner::readAll()
 
 void CliRunner::finishReadAll()
 {
-    if (!m_profiles->answered()) {
+    DeviceProfile device = m_profiles->device();
+    device.unread = m_profiles->unread();
+    // A profile short of settings would pass for the device's whole one: the old file stays,
+    // unless what was read is asked for.
+    const bool whole = device.unread.isEmpty();
+    if ((whole || (m_request.partial && device.holdsSettings())) && !writeProfile(device))
+        return;
+    if (!m_profiles->answered())
         failOnLine(m_profiles->error(), ExitCode::kNoAnswer);
-        return;
-    }
-    if (m_request.file.isEmpty()) {
-        if (!print(QString::fromUtf8(profileToJson(m_profiles->device()))))
-            return;
-    } else if (const auto error = writeProfileFile(m_request.file, m_profiles->device())) {
-        fail(*error, ExitCode::kOutputFailed);
-        return;
-    }
     const Refusals &refusals = m_profiles->refusals();
     for (auto it = refusals.begin(); it != refusals.end(); ++it)
         failOnLine(QStringLiteral("%1: %2").arg(it.key(), it.value()), ExitCode::kNoAnswer);
+    if (!whole)
+        failOnLine(QStringLiteral("Не прочитаны: %1").arg(device.unread.join(u", ")),
+                   ExitCode::kNoAnswer);
     finish(ExitCode::kDone);
+}
+
+bool CliRunner::writeProfile(const DeviceProfile &device)
+{
+    if (!writesFile())
+        return print(QString::fromUtf8(profileToJson(device)));
+    if (const auto error = writeProfileFile(m_request.file, device)) {
+        fail(*error, ExitCode::kOutputFailed);
+        return false;
+    }
+    return true;
 }
 
 void CliRunner::compareOrWrite(bool writing)
@@ -250,8 +277,12 @@ void CliRunner::finishProfileCompare()
     if (!print(formatTable(rows)))
         return;
     const QStringList &unwritten = m_profiles->unwritten();
+    const QStringList &unconfirmed = m_profiles->unconfirmed();
     if (m_request.command == CliRequest::Command::WriteAll && !unwritten.isEmpty())
         QTextStream(stderr) << QStringLiteral("Не записаны: %1\n").arg(unwritten.join(u", "));
+    // Sent, but whether the unit took them only a read-back can tell.
+    if (!unconfirmed.isEmpty())
+        QTextStream(stderr) << QStringLiteral("Не подтверждены: %1\n").arg(unconfirmed.join(u", "));
     if (!m_profiles->answered()) {
         failOnLine(m_profiles->error(), ExitCode::kNoAnswer);
         return;
@@ -290,15 +321,13 @@ void CliRunner::commission()
 void CliRunner::writePlan()
 {
     const QString csv = planCsv(m_request.plan);
-    if (m_request.file.isEmpty()) {
+    if (!writesFile()) {
         if (print(csv))
             finish(ExitCode::kDone);
         return;
     }
-    QSaveFile file(m_request.file);
-    if (!file.open(QIODevice::WriteOnly) || file.write(csv.toUtf8()) < 0 || !file.commit()) {
-        fail(QStringLiteral("%1: %2").arg(m_request.file, file.errorString()),
-             ExitCode::kOutputFailed);
+    if (const auto why = OutputFile::write(m_request.file, csv.toUtf8())) {
+        fail(QStringLiteral("%1: %2").arg(m_request.file, *why), ExitCode::kOutputFailed);
         return;
     }
     finish(ExitCode::kDone);

@@ -42,6 +42,8 @@ public:
     void interrupt(int signalNumber);
 
 private:
+    // read-all and plan with -o FILE: the output is a file, not standard output.
+    bool writesFile() const;
     bool loadProfile();
     void find();
     void switchProtocol();
@@ -56,6 +58,8 @@ private:
     void runOne(RequestSequence::Step step);
     void finishProfileCompare();
     void finishReadAll();
+    // To the output file or standard output; false (the command has failed) when it cannot be.
+    bool writeProfile(const DeviceProfile &device);
     // Writes and flushes standard output; false (the command has failed) when it cannot.
     bool print(const QString &text);
     // The error on standard error as it is, and the end.

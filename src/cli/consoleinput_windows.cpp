@@ -11,8 +11,7 @@
 // Windows tells of standard input only by a read that blocks: a thread of its own reads it for
 // the life of the process and counts the lines; an input hears of them while it awaits one.
 struct ConsoleInput::Source
-{
-};
+{};
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "signalwatcher.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QTextStream>
 
 namespace {
@@ -52,6 +53,8 @@ int main(int argc, char *argv[])
     default:
         break;
     }
+    if (parse.request.verbose)
+        QLoggingCategory::setFilterRules(QStringLiteral("pultimo.line.debug=true"));
     CliRunner runner(parse.request);
     SignalWatcher signalWatcher;
     QObject::connect(&signalWatcher, &SignalWatcher::interrupted, &runner, &CliRunner::interrupt);

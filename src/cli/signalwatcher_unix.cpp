@@ -12,10 +12,15 @@ constexpr int kWatched[] = {SIGINT, SIGTERM};
 // Written by the handler, read on the watcher's thread: the only thing a handler may safely do.
 int g_pipe[2] = {-1, -1};
 
+void setHandler(void (*handler)(int));
+
 void forward(int signalNumber)
 {
     const auto byte = char(signalNumber);
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &byte, 1);
+    // Whoever asks again means it: the next signal is not caught, even while the program waits
+    // in a call that does not return (a write to a pipe no one reads).
+    setHandler(SIG_DFL);
 }
 
 void setHandler(void (*handler)(int))
@@ -55,8 +60,5 @@ void SignalWatcher::onSignal()
     char byte = 0;
     if (::read(g_pipe[0], &byte, 1) != 1)
         return;
-    // Whoever asks again means it: the next signal is not caught.
-    setHandler(SIG_DFL);
     emit interrupted(byte);
 }
-

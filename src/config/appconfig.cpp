@@ -121,6 +121,8 @@ std::optional<QString> saveWith(ValueWriter write, const AppConfig &config, cons
         existing = source.read(kMaxConfigBytes);
         if (source.error() != QFileDevice::NoError)
             return saveError(source, path);
+        // Windows renames nothing over a file that is open.
+        source.close();
     }
     IniFile file(existing);
     write(config, file);

@@ -90,11 +90,18 @@ void LineTrace::follow(const LineTrace &source)
     });
 }
 
+void LineTrace::setCapacity(int capacity)
+{
+    m_capacity = capacity;
+    m_ring = {};
+    m_oldest = 0;
+}
+
 void LineTrace::keep(const TraceRecord &record)
 {
     if (int(m_ring.size()) < m_capacity) {
         m_ring.push_back(record);
-    } else {
+    } else if (m_capacity > 0) {
         // Full: the oldest record gives way.
         m_ring[m_oldest] = record;
         m_oldest = (m_oldest + 1) % m_capacity;

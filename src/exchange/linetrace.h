@@ -64,6 +64,9 @@ public:
     void follow(const LineTrace &source);
     int size() const { return int(m_ring.size()); }
     int capacity() const { return m_capacity; }
+    // Drops what is kept. 0: nothing is kept, for a program that nothing shows the ring in; the
+    // category still prints each transaction and `recorded` still announces it.
+    void setCapacity(int capacity);
     const TraceRecord &at(int index) const;
 
 signals:

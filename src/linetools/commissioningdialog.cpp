@@ -43,6 +43,8 @@ QString resultText(UnitResult result)
         return Texts::resultNoAnswer();
     case UnitResult::Refused:
         return Texts::resultRefused();
+    case UnitResult::Interrupted:
+        return Texts::resultInterrupted();
     case UnitResult::Ok:
         break;
     }

@@ -4,13 +4,13 @@
 #include "formscale.h"
 #include "linetracemodel.h"
 #include "monitortexts.h"
+#include "outputfile.h"
 #include "readingscsv.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -170,11 +170,9 @@ QString LineMonitor::saveTo(const QString &path)
     QList<int> rows;
     for (int row = 0; row < m_model->rowCount(); ++row)
         rows << row;
-    QFile file(path);
     const bool csv = path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(rowsText(rows, csv).toUtf8()) < 0)
-        return MonitorTexts::writeFailed().arg(path, file.errorString());
+    if (auto why = OutputFile::write(path, rowsText(rows, csv).toUtf8()))
+        return MonitorTexts::writeFailed().arg(path, *why);
     return {};
 }
 

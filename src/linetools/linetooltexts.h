@@ -159,6 +159,11 @@ inline QString stateUnreadable()
 {
     return QCoreApplication::translate("LineToolTexts", "не читается");
 }
+// Written, perhaps taken, not read back: the write was interrupted or its reply was not the unit's.
+inline QString stateUnconfirmed()
+{
+    return QCoreApplication::translate("LineToolTexts", "не подтверждено");
+}
 // %1 the device's reason.
 inline QString stateRefused()
 {
@@ -265,6 +270,10 @@ inline QString resultNoAnswer()
 inline QString resultRefused()
 {
     return QCoreApplication::translate("LineToolTexts", "прибор отказал");
+}
+inline QString resultInterrupted()
+{
+    return QCoreApplication::translate("LineToolTexts", "прервано");
 }
 // %1 units ok, %2 units in the plan.
 inline QString commissionDone()

@@ -63,6 +63,8 @@ QString stateText(const ProfileRow &row)
         return LineToolTexts::stateWritten();
     case RowState::Unreadable:
         return LineToolTexts::stateUnreadable();
+    case RowState::Unconfirmed:
+        return LineToolTexts::stateUnconfirmed();
     case RowState::NotWritten:
         break;
     }
@@ -213,8 +215,10 @@ void ProfileDialog::end(const QString &state)
 
 void ProfileDialog::endSave(const QString &file)
 {
-    const DeviceProfile &device = m_exchange.device();
+    DeviceProfile device = m_exchange.device();
     showRows(compareProfiles(device, device), false);
+    // The file says what it lacks, as the refusals below do.
+    device.unread = m_exchange.unread();
     if (!m_exchange.answered()) {
         end(m_exchange.error());
         return;

@@ -90,7 +90,8 @@ bool ReadingsRecorder::openLog(const QString &path)
 {
     if (m_log.open(path))
         return true;
-    if (QFileInfo::exists(path)) {
+    // Only a regular file is offered for replacing: any other name was refused as it is.
+    if (QFileInfo(path).isFile()) {
         const auto answer = QMessageBox::question(&m_page, MonitorTexts::logCaption(),
                                                   MonitorTexts::logReplace().arg(path));
         if (answer != QMessageBox::Yes)

@@ -5,7 +5,6 @@
 #include "porttexts.h"
 #include "serialport.h"
 
-
 PortWatcher::PortWatcher(SerialPort &port, QObject *parent)
     : QObject(parent)
     , m_port(port)

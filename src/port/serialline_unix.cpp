@@ -1,5 +1,6 @@
 #include "serialline.h"
 
+#include "devicelock.h"
 #include "portfailure.h"
 #include "porttexts.h"
 #include "serialport.h"
@@ -62,6 +63,11 @@ void SerialLine::open(qint32 baudRate)
     m_port->setBaudRate(baudRate);
     if (!m_port->open(QIODevice::ReadWrite))
         throw PortError(openFailureText(m_port->error(), m_portName, deviceFacts(m_portName)));
+    if (!DeviceLock::take(m_port->handle())) {
+        m_port->close();
+        throw PortError(
+            openFailureText(QSerialPort::PermissionError, m_portName, deviceFacts(m_portName)));
+    }
     // Pseudo-terminals and some adapters have no modem lines; the line works without them.
     m_port->setDataTerminalReady(true);
     m_port->setRequestToSend(true);

@@ -122,8 +122,8 @@ void SerialLine::open(qint32 baudRate)
                              FILE_FLAG_OVERLAPPED, nullptr);
     if (m_handle == INVALID_HANDLE_VALUE) {
         m_handle = nullptr;
-        throw PortError(openFailureText(openError(::GetLastError()), m_portName,
-                                        deviceFacts(m_portName)));
+        throw PortError(
+            openFailureText(openError(::GetLastError()), m_portName, deviceFacts(m_portName)));
     }
     try {
         configure(baudRate);
@@ -207,7 +207,8 @@ void SerialLine::write(const QByteArray &bytes, int timeoutMs)
 {
     Overlapped call;
     DWORD written = 0;
-    if (!started(::WriteFile(m_handle, bytes.constData(), DWORD(bytes.size()), nullptr, call.get())))
+    if (!started(
+            ::WriteFile(m_handle, bytes.constData(), DWORD(bytes.size()), nullptr, call.get())))
         failOrLose(PortTexts::writeFailed());
     // The wait is bounded; one the system ends early is no loss of the port.
     if (::WaitForSingleObject(call.event(), DWORD(timeoutMs)) != WAIT_OBJECT_0) {
@@ -270,8 +271,8 @@ void SerialLine::readFailed(unsigned long error)
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (m_open && (!deviceExists(m_portName) ||
-                           ++m_readErrorsWithoutData >= kReadErrorsBeforeLoss))
+            if (m_open &&
+                (!deviceExists(m_portName) || ++m_readErrorsWithoutData >= kReadErrorsBeforeLoss))
                 loseLine();
         },
         Qt::QueuedConnection);

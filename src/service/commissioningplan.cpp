@@ -3,6 +3,7 @@
 #include "commissioningtexts.h"
 #include "csvline.h"
 #include "filefacts.h"
+#include "plaintext.h"
 #include "profilestorage.h"
 
 #include <QDir>
@@ -80,6 +81,7 @@ private:
         if (!fields || fields->size() != 4)
             throw FieldFault{QStringLiteral("address"),
                              CommissioningTexts::columnCount().arg(fields ? fields->size() : 0)};
+        refuseControlCharacters(*fields);
         PlanRow row;
         row.number = number;
         row.address =
@@ -93,6 +95,16 @@ private:
             claim(m_serials, *row.serial, number, QStringLiteral("serial"),
                   CommissioningTexts::serialTaken());
         return row;
+    }
+
+    // Such a character would cut a cell short: "5<NUL>01" would read as 5.
+    static void refuseControlCharacters(const QStringList &fields)
+    {
+        const QStringList columns = kHeader.split(u',');
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (PlainText::holdsControlCharacter(fields[i]))
+                throw FieldFault{columns[i], PlainText::controlCharacterFault()};
+        }
     }
 
     // Two units must not end with the same address or factory number.

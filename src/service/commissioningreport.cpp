@@ -4,6 +4,7 @@
 #include "csvline.h"
 #include "filefacts.h"
 #include "frames.h"
+#include "outputfile.h"
 #include "readingscsv.h"
 
 #include <QDir>
@@ -14,7 +15,7 @@
 namespace {
 
 constexpr std::array kResults = {UnitResult::Ok, UnitResult::Differs, UnitResult::NoAnswer,
-                                 UnitResult::Refused};
+                                 UnitResult::Refused, UnitResult::Interrupted};
 const QString kDifferenceSeparator = QStringLiteral("; ");
 enum Column { Time, Row, Baud, Protocol, FoundAddress, Address, Serial, Year, Result, Differences };
 constexpr int kColumns = Differences + 1;
@@ -96,6 +97,8 @@ QString resultName(UnitResult result)
         return QStringLiteral("differs");
     case UnitResult::NoAnswer:
         return QStringLiteral("no answer");
+    case UnitResult::Interrupted:
+        return QStringLiteral("interrupted");
     case UnitResult::Refused:
         break;
     }
@@ -112,11 +115,16 @@ std::optional<QString> CommissioningReport::open(const QString &path)
 {
     m_file.setFileName(path);
     m_records.clear();
+    if (auto why = OutputFile::refusal(path))
+        return CommissioningTexts::reportNotOpened().arg(path, *why);
+    // The summary is written at the end: a name it cannot take is told before the run.
+    if (auto why = OutputFile::refusal(summaryPath()))
+        return CommissioningTexts::summaryNotWritten().arg(summaryPath(), *why);
     if (const auto error = readEarlier())
         return error;
     const bool fresh = m_records.isEmpty() && (!m_file.exists() || m_file.size() == 0);
-    if (!m_file.open(QIODevice::Append | QIODevice::Text))
-        return CommissioningTexts::reportNotOpened().arg(path, m_file.errorString());
+    if (auto why = OutputFile::open(m_file, QIODevice::Append | QIODevice::Text))
+        return CommissioningTexts::reportNotOpened().arg(path, *why);
     if (fresh && (m_file.write((header() + u'\n').toUtf8()) < 0 || !m_file.flush()))
         return CommissioningTexts::reportNotWritten().arg(path, m_file.errorString());
     return std::nullopt;

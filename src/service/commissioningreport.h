@@ -10,9 +10,10 @@
 
 #include <optional>
 
-enum class UnitResult { Ok, Differs, NoAnswer, Refused };
+enum class UnitResult { Ok, Differs, NoAnswer, Refused, Interrupted };
 
-// "ok", "differs", "no answer", "refused": the report's words, the same in every language.
+// "ok", "differs", "no answer", "refused", "interrupted": the report's words, the same in every
+// language.
 QString resultName(UnitResult result);
 
 // What became of one unit.

@@ -21,7 +21,7 @@ CommissioningRun::CommissioningRun(LineSession &session, const CommissioningPlan
     connect(&m_wait, &UnitWait::stopped, this, [this] { end(m_wait.error()); });
     connect(&m_unit, &UnitCommissioning::stepChanged, this, &CommissioningRun::stepChanged);
     connect(&m_unit, &UnitCommissioning::finished, this, &CommissioningRun::recordUnit);
-    connect(&m_unit, &UnitCommissioning::stopped, this, [this] { end(); });
+    connect(&m_unit, &UnitCommissioning::stopped, this, &CommissioningRun::recordInterrupted);
 }
 
 std::optional<QString> CommissioningRun::start(const QString &reportPath)
@@ -75,14 +75,21 @@ void CommissioningRun::unitArrived(const FoundDevice &unit)
     m_unit.start(*currentRow(), unit);
 }
 
-void CommissioningRun::recordUnit(const UnitRecord &record)
+bool CommissioningRun::keep(const UnitRecord &record)
 {
     m_busy = Busy::Nothing;
     if (const auto error = m_report.append(record)) {
         end(*error, true);
-        return;
+        return false;
     }
     emit unitFinished(record);
+    return true;
+}
+
+void CommissioningRun::recordUnit(const UnitRecord &record)
+{
+    if (!keep(record))
+        return;
     m_lastUnit = record.found;
     if (record.ok()) {
         nextRow();
@@ -92,6 +99,12 @@ void CommissioningRun::recordUnit(const UnitRecord &record)
     } else {
         emit failed(record);
     }
+}
+
+void CommissioningRun::recordInterrupted(const UnitRecord &record)
+{
+    if (keep(record))
+        end();
 }
 
 void CommissioningRun::retry()

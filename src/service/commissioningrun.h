@@ -37,10 +37,12 @@ public:
     // After `failed`: the same row again, or the next.
     void retry();
     void skip();
-    // Ends the run once the request on the line has; the unit under way is not recorded.
+    // Ends the run once the request on the line has; the unit under way is recorded as
+    // interrupted.
     void stop();
 
     const CommissioningPlan &plan() const { return m_plan; }
+    const CommissioningOptions &options() const { return m_options; }
     const CommissioningReport &report() const { return m_report; }
     // The row under way; past the last once all are done.
     int row() const { return m_row; }
@@ -71,7 +73,11 @@ private:
     void waitForUnit(bool again = false);
     void look(bool repeat);
     void unitArrived(const FoundDevice &unit);
+    // Into the report, and told; false when the report failed and the run has ended.
+    bool keep(const UnitRecord &record);
     void recordUnit(const UnitRecord &record);
+    // The unit cut short by stop(): recorded as it stands, and the run ends.
+    void recordInterrupted(const UnitRecord &record);
     void nextRow();
     // The unit that failed is not taken for another row: it stays on the line until the operator
     // has taken it off.

@@ -2,10 +2,10 @@
 
 #include "commissioningtexts.h"
 #include "frames.h"
+#include "outputfile.h"
 
 #include <QFileInfo>
 #include <QMap>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -125,9 +125,8 @@ QString summaryHtml(const CommissioningPlan &plan, const CommissioningReport &re
 std::optional<QString> writeSummary(const CommissioningPlan &plan,
                                     const CommissioningReport &report, const QDateTime &date)
 {
-    QSaveFile file(report.summaryPath());
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(summaryHtml(plan, report, date).toUtf8()) < 0 || !file.commit())
-        return Texts::summaryNotWritten().arg(file.fileName(), file.errorString());
+    const QString path = report.summaryPath();
+    if (auto why = OutputFile::write(path, summaryHtml(plan, report, date).toUtf8()))
+        return Texts::summaryNotWritten().arg(path, *why);
     return std::nullopt;
 }

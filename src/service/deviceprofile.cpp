@@ -4,10 +4,12 @@
 #include "frames.h"
 #include "linespeeds.h"
 #include "modbus.h"
+#include "plaintext.h"
 #include "requestpayload.h"
 #include "units.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
@@ -200,6 +202,10 @@ void readInfo(ObjectReader &reader, DeviceProfile &profile)
         return;
     const QJsonValue value = reader.json().value(key);
     const QString text = value.toString();
+    if (PlainText::holdsControlCharacter(text)) {
+        reader.fail(key, PlainText::controlCharacterFault());
+        return;
+    }
     const QByteArray encoded = encodeCp1251(text);
     if (!value.isString() || text.size() > kInfoTextLength ||
         decodeCp1251(reinterpret_cast<const uint8_t *>(encoded.constData()), int(encoded.size())) !=
@@ -236,7 +242,30 @@ void readSpeeds(ObjectReader &reader, DeviceProfile &profile)
     }
 }
 
+void readUnread(ObjectReader &reader, DeviceProfile &profile)
+{
+    const QString key = QStringLiteral("unread");
+    const QJsonValue value = reader.json().value(key);
+    const QJsonArray keys = value.toArray();
+    const bool texts = std::all_of(keys.begin(), keys.end(), [](const QJsonValue &k) {
+        return k.isString() && !PlainText::holdsControlCharacter(k.toString());
+    });
+    if (reader.has(key) && (!value.isArray() || !texts)) {
+        reader.fail(key, Texts::tr("ожидается список ключей"));
+        return;
+    }
+    for (const QJsonValue &k : keys)
+        profile.unread << k.toString();
+}
+
 } // namespace
+
+bool DeviceProfile::holdsSettings() const
+{
+    DeviceProfile settings = *this;
+    settings.unread.clear();
+    return settings != DeviceProfile{};
+}
 
 QString floatText(float value)
 {
@@ -287,6 +316,8 @@ QByteArray profileToJson(const DeviceProfile &profile)
     }
     if (!speeds.isEmpty())
         root.insert(QStringLiteral("speeds"), speeds);
+    if (!profile.unread.isEmpty())
+        root.insert(QStringLiteral("unread"), QJsonArray::fromStringList(profile.unread));
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
@@ -305,7 +336,7 @@ ProfileParse profileFromJson(const QByteArray &json)
     root.allowOnly({QStringLiteral("format"), QStringLiteral("version"), QStringLiteral("identity"),
                     QStringLiteral("address"), QStringLiteral("parameters"),
                     QStringLiteral("brightness"), setpointKey(0), setpointKey(1),
-                    QStringLiteral("info"), QStringLiteral("speeds")});
+                    QStringLiteral("info"), QStringLiteral("speeds"), QStringLiteral("unread")});
     if (root.json().value(QStringLiteral("format")).toString() != kFormatName)
         root.fail(QStringLiteral("format"), Texts::tr("ожидается «%1»").arg(kFormatName));
     if (!root.has(QStringLiteral("version")))
@@ -329,6 +360,7 @@ ProfileParse profileFromJson(const QByteArray &json)
     readInfo(root, profile);
     if (auto speeds = root.child(QStringLiteral("speeds")))
         readSpeeds(*speeds, profile);
+    readUnread(root, profile);
     if (!error.isEmpty())
         return {std::nullopt, error};
     return {profile, {}};
@@ -446,6 +478,8 @@ QString ProfileRow::stateText() const
         return QStringLiteral("written");
     case RowState::Unreadable:
         return QStringLiteral("unreadable");
+    case RowState::Unconfirmed:
+        return QStringLiteral("unconfirmed");
     case RowState::NotWritten:
         break;
     }

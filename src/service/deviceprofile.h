@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -31,8 +32,13 @@ struct DeviceProfile
     std::optional<QString> info;
     // Bit/s of the device's two interfaces; never read, written only when the operator sets them.
     std::array<std::optional<int>, 2> speeds;
+    // A partial read: the keys of the settings the device did not give. Marks the file as
+    // incomplete; nothing is written or compared by it.
+    QStringList unread;
 
     bool hasIdentity() const { return serial && year; }
+    // Whether there is anything to write or compare.
+    bool holdsSettings() const;
     bool operator==(const DeviceProfile &) const = default;
 };
 
@@ -63,10 +69,11 @@ DeviceProfile scoped(const DeviceProfile &profile, ProfileScope scope);
 enum class RowState {
     Equal,
     Differs,
-    Refused,    // the device refused it; the row says why
-    Written,    // cannot be read back, but was written
-    Unreadable, // cannot be read back, and nothing was written
-    NotWritten, // its write was never acknowledged
+    Refused,     // the device refused it; the row says why
+    Written,     // cannot be read back, but was written
+    Unreadable,  // cannot be read back, and nothing was written
+    NotWritten,  // its write never went out
+    Unconfirmed, // its write went out, but the device has not shown that it took it
 };
 
 // One line of the comparison table.
@@ -84,7 +91,7 @@ struct ProfileRow
                state != RowState::Unreadable;
     }
     // As the table prints it: "OK", "differs", "refused: <why>", "written", "unreadable",
-    // "not written".
+    // "not written", "unconfirmed".
     QString stateText() const;
 };
 

@@ -10,6 +10,15 @@ namespace {
 
 using Values = ReplyValues;
 
+// Whether one of the settings `keys` names holds the row ("parameters.1" holds
+// "parameters.1.scale").
+bool concerns(const QStringList &keys, const QString &rowKey)
+{
+    return std::any_of(keys.begin(), keys.end(), [&](const QString &key) {
+        return rowKey == key || rowKey.startsWith(key + u'.');
+    });
+}
+
 } // namespace
 
 // How one setting is written, read and taken from what the device reported.
@@ -133,6 +142,8 @@ void ProfileExchange::begin(const DeviceProfile &wanted, bool writing)
     m_refusals.clear();
     m_error.clear();
     m_unwritten.clear();
+    m_unread.clear();
+    m_unconfirmed.clear();
     m_written = writing;
 }
 
@@ -142,10 +153,13 @@ void ProfileExchange::readAll()
     // The identity tells how many parameters there are to read.
     const Access &identity = *std::find_if(accesses().begin(), accesses().end(),
                                            [](const Access &a) { return a.key == "identity"; });
+    m_unread << identity.key;
     m_sequence.add({[this, &identity] { m_session.engine().request(identity.readCommand); },
                     [this, &identity](const StepResult &result) {
                         if (!take(identity.key, result))
                             return;
+                        if (result.ok())
+                            m_unread.removeOne(identity.key);
                         identity.take(result.values, m_device);
                         const int count =
                             result.values.identity ? result.values.identity->parameterCount : 0;
@@ -184,11 +198,18 @@ void ProfileExchange::write(const DeviceProfile &wanted)
 
 void ProfileExchange::addRead(const Access &access)
 {
+    m_unread << access.key;
     m_sequence.add(
         {[this, &access] { m_session.engine().request(access.readCommand, access.readBytes); },
          [this, &access](const StepResult &result) {
-             if (take(access.key, result) && result.ok())
-                 access.take(result.values, m_device);
+             if (!take(access.key, result))
+                 return;
+             // The device has told what it holds, or why not.
+             m_unconfirmed.removeOne(access.key);
+             if (!result.ok())
+                 return;
+             access.take(result.values, m_device);
+             m_unread.removeOne(access.key);
          }});
 }
 
@@ -196,6 +217,13 @@ void ProfileExchange::addWrite(const Access &access)
 {
     m_sequence.add({[this, &access] { access.write(m_session, m_wanted); },
                     [this, &access](const StepResult &result) {
+                        if (wentOut(result)) {
+                            m_unwritten.removeOne(access.key);
+                            // Known only once read back: what went out may have been applied,
+                            // acknowledged or not.
+                            if (access.take || !result.ok())
+                                m_unconfirmed << access.key;
+                        }
                         if (!take(access.key, result) || !result.ok())
                             return;
                         m_unwritten.removeOne(access.key);
@@ -203,6 +231,13 @@ void ProfileExchange::addWrite(const Access &access)
                         if (access.key == "address")
                             m_session.engine().setAddress(uint16_t(*m_wanted.address));
                     }});
+}
+
+bool ProfileExchange::wentOut(const StepResult &result)
+{
+    // Acknowledged, or without an answer of the device's (silence, a reply from another unit):
+    // not refused by it, before the line, nor lost with the port.
+    return !result.portFailed && (result.ok() || !result.answered());
 }
 
 bool ProfileExchange::take(const QString &key, const StepResult &result)
@@ -220,14 +255,15 @@ bool ProfileExchange::take(const QString &key, const StepResult &result)
 QList<ProfileRow> ProfileExchange::rows() const
 {
     QList<ProfileRow> rows = compareProfiles(m_wanted, m_device, m_refusals, m_written);
-    // A refused write is shown as refused; one never acknowledged says so, whatever was read.
+    // A refused write is shown as refused; one never sent, or sent and not confirmed, says so,
+    // whatever was read.
     for (ProfileRow &row : rows) {
-        const bool unwritten =
-            std::any_of(m_unwritten.begin(), m_unwritten.end(), [&](const QString &key) {
-                return row.key == key || row.key.startsWith(key + u'.');
-            });
-        if (unwritten && row.state != RowState::Refused)
+        if (row.state == RowState::Refused)
+            continue;
+        if (concerns(m_unwritten, row.key))
             row.state = RowState::NotWritten;
+        else if (concerns(m_unconfirmed, row.key))
+            row.state = RowState::Unconfirmed;
     }
     return rows;
 }

@@ -31,6 +31,13 @@ public:
     // After write: the keys of the settings whose write the device did not acknowledge (it was
     // never sent, or went unanswered), in write order.
     const QStringList &unwritten() const { return m_unwritten; }
+    // After write: the keys of the settings whose write went out but is not known to have taken
+    // effect: the reply was not the device's answer, or the read-back never came (interrupted,
+    // the line lost). The device may hold the new value or the old.
+    const QStringList &unconfirmed() const { return m_unconfirmed; }
+    // After readAll: the keys of the settings it meant to read and did not (refused, or not asked
+    // once the device fell silent), in read order.
+    const QStringList &unread() const { return m_unread; }
     // False when the device fell silent (or the port failed) and the operation stopped.
     bool answered() const { return m_error.isEmpty(); }
     QString error() const { return m_error; }
@@ -46,6 +53,8 @@ private:
     void begin(const DeviceProfile &wanted, bool writing);
     void addRead(const Access &access);
     void addWrite(const Access &access);
+    // Whether the request reached the device, whatever came back.
+    static bool wentOut(const StepResult &result);
     // False when the operation cannot go on.
     bool take(const QString &key, const StepResult &result);
 
@@ -56,5 +65,7 @@ private:
     Refusals m_refusals;
     QString m_error;
     QStringList m_unwritten;
+    QStringList m_unread;
+    QStringList m_unconfirmed;
     bool m_written = false;
 };

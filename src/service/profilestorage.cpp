@@ -1,10 +1,10 @@
 #include "profilestorage.h"
 
 #include "filefacts.h"
+#include "outputfile.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -30,24 +30,10 @@ QString unreadableKind(const QString &path)
     if (!facts.exists)
         return Texts::tr("файл не найден или недоступен");
     if (!facts.regular)
-        return Texts::tr("не является обычным файлом");
+        return FileTexts::notRegular();
     if (facts.size > kMaxProfileBytes)
         return tooBig();
     return {};
-}
-
-// Qt's own reasons are English and name no cause an operator can act on.
-QString fileFailure(const QFileDevice &file)
-{
-    switch (file.error()) {
-    case QFileDevice::OpenError:
-    case QFileDevice::PermissionsError:
-        return Texts::tr("нет доступа к файлу (%1)").arg(file.errorString());
-    case QFileDevice::ReadError:
-        return Texts::tr("ошибка чтения файла (%1)").arg(file.errorString());
-    default:
-        return Texts::tr("ошибка записи файла (%1)").arg(file.errorString());
-    }
 }
 
 } // namespace
@@ -73,12 +59,7 @@ ProfileParse readProfileFile(const QString &path)
 
 std::optional<QString> writeProfileFile(const QString &path, const DeviceProfile &profile)
 {
-    const QByteArray json = profileToJson(profile);
-    QSaveFile file(path);
-    // The explicit flush matters: commit() does not notice a failed flush of the buffered text
-    // and would put a truncated file in place of the good one.
-    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.flush() ||
-        !file.commit())
-        return withName(path, fileFailure(file));
+    if (auto why = OutputFile::write(path, profileToJson(profile)))
+        return withName(path, *why);
     return std::nullopt;
 }

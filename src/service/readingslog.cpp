@@ -1,6 +1,7 @@
 #include "readingslog.h"
 
 #include "localclock.h"
+#include "outputfile.h"
 #include "readingscsv.h"
 
 ReadingsLog::ReadingsLog(QObject *parent)
@@ -19,13 +20,16 @@ bool ReadingsLog::open(const QString &path, Existing existing)
 {
     close();
     m_file.setFileName(path);
+    m_error.clear();
     // NewOnly refuses an existing file in the same call that creates it: nothing can slip in
     // between a check and the opening.
     const QIODevice::OpenMode mode = existing == Existing::Refuse
                                          ? QIODevice::WriteOnly | QIODevice::NewOnly
                                          : QIODevice::WriteOnly | QIODevice::Truncate;
-    if (!m_file.open(mode))
+    if (auto why = OutputFile::open(m_file, mode)) {
+        m_error = *why;
         return false;
+    }
     writeLine(ReadingsCsv::header());
     flush();
     m_flushTimer.start();

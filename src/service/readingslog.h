@@ -20,12 +20,14 @@ public:
     ~ReadingsLog() override;
 
     // Starts the file with the header. Returns false, touching nothing, when the file exists and
-    // `existing` is Refuse, or when it cannot be written; errorString() says why.
+    // `existing` is Refuse, when the name is not a regular file's, or when it cannot be written;
+    // errorString() says why.
     bool open(const QString &path, Existing existing = Existing::Refuse);
     void close();
     bool isOpen() const { return m_file.isOpen(); }
     QString fileName() const { return m_file.fileName(); }
-    QString errorString() const { return m_file.errorString(); }
+    // Why open() failed.
+    QString errorString() const { return m_error; }
 
     // The local time with its offset from UTC, so that a row says which time it is.
     static QDateTime now();
@@ -37,6 +39,7 @@ private:
     void flush();
 
     QFile m_file;
+    QString m_error;
     QTimer m_flushTimer;
     bool m_unflushed = false;
 };

@@ -4,6 +4,28 @@
 #include "exchangeengine.h"
 #include "linesession.h"
 
+namespace {
+
+// The report's words for a step, the same in every language.
+QString stepName(CommissioningStep step)
+{
+    switch (step) {
+    case CommissioningStep::Waiting:
+        return QStringLiteral("waiting");
+    case CommissioningStep::WritingProfile:
+        return QStringLiteral("profile");
+    case CommissioningStep::WritingIdentity:
+        return QStringLiteral("identity");
+    case CommissioningStep::WritingAddress:
+        return QStringLiteral("address");
+    case CommissioningStep::Verifying:
+        break;
+    }
+    return QStringLiteral("verification");
+}
+
+} // namespace
+
 UnitCommissioning::UnitCommissioning(LineSession &session, QObject *parent)
     : QObject(parent)
     , m_session(session)
@@ -34,6 +56,8 @@ void UnitCommissioning::start(const PlanRow &row, const FoundDevice &unit)
         }
     }
     m_phases = phases(row, identity);
+    m_done.clear();
+    m_current.reset();
     try {
         talkTo(unit);
     } catch (const PortError &error) {
@@ -88,6 +112,7 @@ void UnitCommissioning::talkTo(const FoundDevice &unit)
 void UnitCommissioning::nextPhase()
 {
     const Phase phase = m_phases.takeFirst();
+    m_current = phase.step;
     emit stepChanged(phase.step);
     phase.run(m_exchange);
 }
@@ -95,9 +120,13 @@ void UnitCommissioning::nextPhase()
 void UnitCommissioning::phaseDone()
 {
     if (m_stopping) {
-        emit stopped();
+        m_record.time = QDateTime::currentDateTime();
+        m_record.result = UnitResult::Interrupted;
+        m_record.differences = interruption();
+        emit stopped(m_record);
         return;
     }
+    m_done << *m_current;
     QStringList differences;
     if (const std::optional<UnitResult> result = failure(differences))
         finish(*result, differences);
@@ -124,6 +153,20 @@ std::optional<UnitResult> UnitCommissioning::failure(QStringList &differences) c
                 << QStringLiteral("%1: %2 / %3").arg(row.key, row.profileValue, row.deviceValue);
     }
     return differences.isEmpty() ? std::nullopt : std::optional(UnitResult::Differs);
+}
+
+QStringList UnitCommissioning::interruption() const
+{
+    QStringList done;
+    for (const CommissioningStep step : m_done)
+        done << stepName(step);
+    QStringList facts;
+    if (!done.isEmpty())
+        facts << QStringLiteral("done: %1").arg(done.join(u", "));
+    facts << QStringLiteral("interrupted: %1").arg(stepName(*m_current));
+    if (!m_exchange.unconfirmed().isEmpty())
+        facts << QStringLiteral("unconfirmed: %1").arg(m_exchange.unconfirmed().join(u", "));
+    return facts;
 }
 
 void UnitCommissioning::finish(UnitResult result, const QStringList &differences)

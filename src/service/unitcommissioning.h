@@ -30,14 +30,15 @@ public:
     explicit UnitCommissioning(LineSession &session, QObject *parent = nullptr);
 
     void start(const PlanRow &row, const FoundDevice &unit);
-    // `finished` follows once the request on the line has ended, without a record.
+    // `stopped` follows once the request on the line has ended.
     void stop();
 
 signals:
     void stepChanged(CommissioningStep step);
     // Not after stop().
     void finished(const UnitRecord &record);
-    void stopped();
+    // After stop(): the record says `interrupted`, the steps done and the one cut short.
+    void stopped(const UnitRecord &record);
 
 private:
     struct Phase
@@ -54,10 +55,14 @@ private:
     // Nothing when the phase went well.
     std::optional<UnitResult> failure(QStringList &differences) const;
     void finish(UnitResult result, const QStringList &differences);
+    // What the unit holds of the run so far, as far as is known.
+    QStringList interruption() const;
 
     LineSession &m_session;
     ProfileExchange m_exchange;
     QList<Phase> m_phases;
+    QList<CommissioningStep> m_done;
+    std::optional<CommissioningStep> m_current;
     UnitRecord m_record;
     bool m_stopping = false;
 };

@@ -2,14 +2,17 @@
 #include "version.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <csignal>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
@@ -68,12 +71,29 @@ private slots:
     void commissionsAPlanUnitByUnit_data();
     void commissionsAPlanUnitByUnit();
     void badPlanSendsNothing();
+    void outputsNeverHarmWhatIsThere_data();
+    void outputsNeverHarmWhatIsThere();
+    void failedReadAllKeepsTheProfile_data();
+    void failedReadAllKeepsTheProfile();
+    void profileWithNothingToDoIsRefused_data();
+    void profileWithNothingToDoIsRefused();
+    void controlCharactersAreRefused_data();
+    void controlCharactersAreRefused();
+    void interruptedWriteAllTellsWhatIsKnown_data();
+    void interruptedWriteAllTellsWhatIsKnown();
+    void writeAnsweredByNoOneIsUnconfirmed();
+    void interruptedUnitIsRecorded_data();
+    void interruptedUnitIsRecorded();
+    void portIsHeldWhateverItsName();
+    void verboseTracesTheLine();
+    void commissionSaysWhatItWaitsFor();
 
 private:
-    // Runs the program with the line's port in front of `arguments`. `signalAfterMs`: SIGINT
-    // that long after the line carried the program's first request (0: none).
+    // Runs the program with the line's port in front of `arguments`, with nothing on standard
+    // input. `signalAfterMs`: `signalNumber` that long after the line carried the program's first
+    // request (0: none).
     Run run(const QStringList &arguments, bool withPort = true, const QString &outputFile = {},
-            int signalAfterMs = 0);
+            int signalAfterMs = 0, int signalNumber = SIGINT);
     // commission with the line's port in front of `arguments`: the simulator puts the next of
     // `units` on the line as each unit's line comes out; every prompt is answered with Enter.
     Run commission(const QStringList &arguments, const QList<DeviceState> &units);
@@ -99,7 +119,7 @@ void TestCli::cleanup()
 }
 
 Run TestCli::run(const QStringList &arguments, bool withPort, const QString &outputFile,
-                 int signalAfterMs)
+                 int signalAfterMs, int signalNumber)
 {
     QProcess process;
     // The user's own setup.cfg stays out of the test.
@@ -112,6 +132,7 @@ Run TestCli::run(const QStringList &arguments, bool withPort, const QString &out
     QElapsedTimer clock;
     clock.start();
     process.start(PULTIMO_CLI_PATH, (withPort ? line : QStringList{}) + arguments);
+    process.closeWriteChannel();
     if (signalAfterMs > 0) {
         // Counted from the first request: a slow start (a sanitizer build, a busy machine) must
         // not see the signal before the program has set up its handler.
@@ -119,7 +140,7 @@ Run TestCli::run(const QStringList &arguments, bool withPort, const QString &out
         while (m_sim->receivedCount() == 0 && !started.hasExpired())
             QTest::qWait(10);
         if (!process.waitForFinished(signalAfterMs))
-            ::kill(pid_t(process.processId()), SIGINT);
+            ::kill(pid_t(process.processId()), signalNumber);
     }
     Run result;
     result.finished = process.waitForFinished(60000);
@@ -601,6 +622,405 @@ void TestCli::badPlanSendsNothing()
     QVERIFY2(result.err.contains(QStringLiteral("строка 2, столбец year")), qPrintable(result.err));
     QCOMPARE(m_sim->receivedCount(), 0);
     QVERIFY(!QFile::exists(file("report.csv")));
+}
+
+namespace {
+
+// What stands at an output's name before a run.
+enum class Target { Fifo, Folder, LinkToFull, Device, LinkToFile, StandardOutput };
+
+// What a name on disk is, without following a link: "fifo", "folder", "device", "file",
+// "link to <target>" or "nothing".
+QString nodeKind(const QString &path)
+{
+    struct stat status = {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return QStringLiteral("nothing");
+    if (S_ISLNK(status.st_mode))
+        return QStringLiteral("link to ") + QFile::symLinkTarget(path);
+    if (S_ISFIFO(status.st_mode))
+        return QStringLiteral("fifo");
+    if (S_ISDIR(status.st_mode))
+        return QStringLiteral("folder");
+    if (S_ISCHR(status.st_mode))
+        return QStringLiteral("device");
+    return QStringLiteral("file");
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Target)
+
+void TestCli::outputsNeverHarmWhatIsThere_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<Target>("target");
+    QTest::addColumn<QString>("targetName"); // of the output, or of the report's summary
+    const QList<std::pair<const char *, Target>> targets = {
+        {"a FIFO", Target::Fifo},
+        {"a folder", Target::Folder},
+        {"a link to a full disk", Target::LinkToFull},
+        {"a character device", Target::Device},
+        {"a link to a file", Target::LinkToFile},
+    };
+    for (const char *command : {"read-all", "plan", "commission"}) {
+        for (const auto &[name, target] : targets)
+            QTest::addRow("%s onto %s", command, name) << command << target << "out";
+    }
+    QTest::newRow("commission, its summary onto a FIFO")
+        << "commission" << Target::Fifo << "out.html";
+    QTest::newRow("read-all to -") << "read-all" << Target::StandardOutput << "-";
+    QTest::newRow("plan to -") << "plan" << Target::StandardOutput << "-";
+}
+
+void TestCli::outputsNeverHarmWhatIsThere()
+{
+    QFETCH(QString, command);
+    QFETCH(Target, target);
+    QFETCH(QString, targetName);
+    const QString path = target == Target::StandardOutput ? targetName : file(targetName);
+    const QString linked = file("linked.txt");
+    const QByteArray earlier = "earlier\n";
+    // The home is the same for every row.
+    for (const char *name : {"out", "out.html", "linked.txt"}) {
+        QDir(file(name)).removeRecursively();
+        QFile::remove(file(name));
+    }
+    switch (target) {
+    case Target::Fifo:
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        break;
+    case Target::Folder:
+        QVERIFY(QDir(m_home.path()).mkdir(targetName));
+        break;
+    case Target::LinkToFull:
+        QVERIFY(QFile::link("/dev/full", path));
+        break;
+    case Target::Device:
+        // The same device as /dev/full, made in the test's own folder; never opened.
+        if (::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0600, makedev(1, 7)) != 0)
+            QSKIP("A device node cannot be made here (not root, or not allowed)");
+        break;
+    case Target::LinkToFile:
+        // A report is added to, and only to a report: its file starts empty.
+        writeFile("linked.txt", command == "commission" ? QByteArray() : earlier);
+        QVERIFY(QFile::link(linked, path));
+        break;
+    case Target::StandardOutput:
+        break;
+    }
+    const QString before = nodeKind(path);
+    const QString plan = writeFile("plan.csv", "address,serial,year,profile\n2,501,2026,\n");
+    const QString report = file("out");
+    const QStringList arguments =
+        command == "read-all" ? QStringList{"read-all", "-o", path}
+        : command == "plan"   ? QStringList{"plan", "--addresses", "2-3", "-o", path}
+                              : QStringList{"commission", plan, "--report", report, "--auto"};
+    const Run result = run(arguments);
+
+    if (target == Target::LinkToFile || target == Target::StandardOutput) {
+        QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+        QCOMPARE(nodeKind(path), before);
+        const QByteArray written =
+            target == Target::StandardOutput ? result.out.toUtf8() : contents(linked);
+        const QByteArray expected = command == "read-all" ? "\"format\": \"pultimo-485"
+                                    : command == "plan"   ? "address,serial,year,profile\n2,,,\n"
+                                                          : "time,row,baud";
+        QVERIFY2(written.contains(expected), written.constData());
+        return;
+    }
+    QCOMPARE(result.exitCode, 5);
+    QVERIFY2(result.err.startsWith(path + ": ") &&
+                 result.err.contains("не является обычным файлом"),
+             qPrintable(result.err));
+    QCOMPARE(m_sim->receivedCount(), 0);
+    QCOMPARE(nodeKind(path), before);
+    if (targetName != "out")
+        QCOMPARE(nodeKind(report), QStringLiteral("nothing"));
+}
+
+void TestCli::failedReadAllKeepsTheProfile_data()
+{
+    QTest::addColumn<bool>("refusing"); // else the unit falls silent after its third reply
+    QTest::addColumn<bool>("partial");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("exception-answering unit") << true << false << "исключение";
+    QTest::newRow("exception-answering unit, --partial") << true << true << "исключение";
+    QTest::newRow("unit falls silent") << false << false << "Не прочитаны: ";
+    QTest::newRow("unit falls silent, --partial") << false << true << "Не прочитаны: ";
+}
+
+void TestCli::failedReadAllKeepsTheProfile()
+{
+    QFETCH(bool, refusing);
+    QFETCH(bool, partial);
+    QFETCH(QString, told);
+    const QString profile = file("unit.json");
+    QCOMPARE(run({"read-all", "-o", profile}).exitCode, 0);
+    const QByteArray good = contents(profile);
+
+    DeviceState refused;
+    refused.refusalCode = 2;
+    m_sim->setDevices({*LineDevice::fromSpec("mb:1", refusing ? refused : DeviceState{})});
+    std::atomic<int> heard = 0;
+    if (!refusing) {
+        m_sim->setTrace([this, &heard](bool incoming, const QByteArray &) {
+            if (incoming && ++heard == 3)
+                m_sim->setSilent(true);
+        });
+    }
+    QStringList arguments = {"--protocol", "mb", "read-all", "-o", profile};
+    if (partial)
+        arguments << "--partial";
+    const Run result = run(arguments);
+    m_sim->setTrace({});
+    QCOMPARE(result.exitCode, 3);
+    QVERIFY2(result.err.contains(told), qPrintable(result.err));
+    const QByteArray now = contents(profile);
+    // Only what was read, and only when asked for: a unit that refused all leaves nothing to keep.
+    if (!partial || refusing) {
+        QCOMPARE(now, good);
+        return;
+    }
+    QVERIFY2(now.contains("\"identity\"") && now.contains("\"unread\""), now.constData());
+    // A file the tools take as a profile.
+    const Run compared = run({"--protocol", "mb", "diff", profile});
+    QVERIFY2(compared.exitCode != 2, qPrintable(compared.err));
+}
+
+void TestCli::profileWithNothingToDoIsRefused_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("profile");
+    const QByteArray empty = R"({"format": "pultimo-485 device profile", "version": 1})";
+    const QByteArray identityOnly = R"({"format": "pultimo-485 device profile", "version": 1,
+                                        "identity": {"serial": 5, "year": 2026}, "address": 7})";
+    const QByteArray nothingRead = R"({"format": "pultimo-485 device profile", "version": 1,
+                                       "unread": ["identity", "brightness"]})";
+    for (const char *command : {"write-all", "diff"}) {
+        QTest::addRow("%s, no setting", command) << command << empty;
+        QTest::addRow("%s, identity and address unasked", command) << command << identityOnly;
+        QTest::addRow("%s, nothing read", command) << command << nothingRead;
+    }
+}
+
+void TestCli::profileWithNothingToDoIsRefused()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArray, profile);
+    const Run result = run({command, writeFile("empty.json", profile)});
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.err.contains("нет настроек"), qPrintable(result.err));
+    QCOMPARE(m_sim->receivedCount(), 0);
+}
+
+void TestCli::controlCharactersAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("plan");
+    QTest::addColumn<QByteArray>("profile");
+    QTest::addColumn<QString>("named");
+    const QByteArray header = "address,serial,year,profile\n";
+    const QByteArray goodProfile = kProfile;
+    QTest::newRow("NUL in a plan's number") << header + QByteArray("2,5\0"
+                                                                   "01,2026,\n",
+                                                                   13)
+                                            << goodProfile << "строка 1, столбец serial";
+    QTest::newRow("escape in a plan's profile name")
+        << header + "2,501,2026,\n3,502,2026,unit\x1b[2J.json\n"
+        << goodProfile << "строка 2, столбец profile";
+    QTest::newRow("NUL in a profile's text")
+        << header + "2,501,2026,unit.json\n"
+        << QByteArray(R"({"format": "pultimo-485 device profile", "version": 1,
+                         "info": "a\u0000b"})")
+        << "«info»";
+    QTest::newRow("bell in a profile's text")
+        << header + "2,501,2026,unit.json\n"
+        << QByteArray(R"({"format": "pultimo-485 device profile", "version": 1,
+                         "info": "\u0007"})")
+        << "«info»";
+}
+
+void TestCli::controlCharactersAreRefused()
+{
+    QFETCH(QByteArray, plan);
+    QFETCH(QByteArray, profile);
+    QFETCH(QString, named);
+    const QString profilePath = writeFile("unit.json", profile);
+    QFile::remove(file("report.csv"));
+    const Run commissioned =
+        run({"commission", writeFile("plan.csv", plan), "--report", file("report.csv"), "--auto"});
+    QCOMPARE(commissioned.exitCode, 2);
+    QVERIFY2(commissioned.err.contains(named), qPrintable(commissioned.err));
+    QVERIFY(!QFile::exists(file("report.csv")));
+    if (profile != kProfile) {
+        const Run written = run({"write-all", profilePath});
+        QCOMPARE(written.exitCode, 2);
+        QVERIFY2(written.err.contains(named), qPrintable(written.err));
+    }
+    QCOMPARE(m_sim->receivedCount(), 0);
+}
+
+void TestCli::interruptedWriteAllTellsWhatIsKnown_data()
+{
+    QTest::addColumn<int>("signalAfterMs");
+    QTest::addColumn<int>("signalNumber");
+    // Each request takes its 200 ms: the signal comes in a write or in a read-back in turn.
+    for (const int ms : {100, 300, 500, 700, 900, 1100}) {
+        QTest::addRow("SIGINT after %d ms", ms) << ms << SIGINT;
+        QTest::addRow("SIGTERM after %d ms", ms) << ms << SIGTERM;
+    }
+}
+
+void TestCli::interruptedWriteAllTellsWhatIsKnown()
+{
+    QFETCH(int, signalAfterMs);
+    QFETCH(int, signalNumber);
+    Faults slow;
+    slow.delayMs = 200;
+    m_sim->setFaults(slow);
+    const DeviceState old = m_sim->state();
+    const QString profile =
+        writeFile("profile.json", R"({"format": "pultimo-485 device profile", "version": 1,
+                                      "brightness": 2, "setpoint1": 50, "setpoint2": -20,
+                                      "info": "unit 12"})");
+    const Run result = run({"write-all", profile}, true, {}, signalAfterMs, signalNumber);
+    QCOMPARE(result.exitCode, 3);
+    const DeviceState now = m_sim->state();
+    // Each row against what the unit holds: written rows hold the new value, rows never written
+    // the old one; the one unconfirmed may hold either, and is told apart.
+    const QList<std::tuple<QString, bool, bool>> settings = {
+        {"brightness", now.brightness == 2, now.brightness == old.brightness},
+        {"setpoint1", now.setpoint1 == 50, now.setpoint1 == old.setpoint1},
+        {"setpoint2", now.setpoint2 == -20, now.setpoint2 == old.setpoint2},
+        {"info", now.info.startsWith("unit 12"), now.info == old.info},
+    };
+    QStringList unconfirmed;
+    for (const auto &[key, holdsNew, holdsOld] : settings) {
+        const QRegularExpressionMatch row =
+            QRegularExpression("^" + key + " .* (OK|not written|unconfirmed|differs)$",
+                               QRegularExpression::MultilineOption)
+                .match(result.out);
+        QVERIFY2(row.hasMatch(), qPrintable(result.out));
+        const QString state = row.captured(1);
+        if (state == "OK")
+            QVERIFY2(holdsNew, qPrintable(key));
+        else if (state == "not written")
+            QVERIFY2(holdsOld, qPrintable(key));
+        else
+            QCOMPARE(state, QStringLiteral("unconfirmed"));
+        if (state == "unconfirmed")
+            unconfirmed << key;
+    }
+    QVERIFY2(unconfirmed.size() <= 1, qPrintable(result.out));
+    QCOMPARE(result.err.contains("Не подтверждены: " + unconfirmed.value(0)),
+             !unconfirmed.isEmpty());
+}
+
+void TestCli::writeAnsweredByNoOneIsUnconfirmed()
+{
+    // Two units at one address: both take the write, and their replies collide into one that is
+    // neither's.
+    m_sim->setDevices({*LineDevice::fromSpec("ks:1"), *LineDevice::fromSpec("ks:1")});
+    const QString profile =
+        writeFile("profile.json", R"({"format": "pultimo-485 device profile", "version": 1,
+                                      "brightness": 2, "setpoint1": 50})");
+    const Run result = run({"write-all", profile});
+    QCOMPARE(result.exitCode, 3);
+    QCOMPARE(m_sim->state(0).brightness, 2);
+    QVERIFY2(result.out.contains(QRegularExpression("brightness +2 +- +unconfirmed")),
+             qPrintable(result.out));
+    QVERIFY2(result.out.contains(QRegularExpression("setpoint1 +50 +- +not written")),
+             qPrintable(result.out));
+    QVERIFY2(result.err.contains("Не подтверждены: brightness"), qPrintable(result.err));
+    QVERIFY2(result.err.contains("Не записаны: setpoint1"), qPrintable(result.err));
+}
+
+void TestCli::interruptedUnitIsRecorded_data()
+{
+    QTest::addColumn<int>("signalAfterMs");
+    // Replies of 150 ms: the signal comes in the profile, the identity, the address or the check.
+    for (const int ms : {900, 1300, 1700, 2100})
+        QTest::addRow("SIGTERM after %d ms", ms) << ms;
+}
+
+void TestCli::interruptedUnitIsRecorded()
+{
+    QFETCH(int, signalAfterMs);
+    Faults slow;
+    slow.delayMs = 150;
+    m_sim->setFaults(slow);
+    writeFile("unit.json", kProfile);
+    const QString plan =
+        writeFile("plan.csv", "address,serial,year,profile\n2,501,2026,unit.json\n");
+    QFile::remove(file("report.csv"));
+    // The look's time-out is the wire's plus this margin: it must wait for the slow replies.
+    const Run result =
+        run({"commission", plan, "--report", file("report.csv"), "--auto", "--timeout", "400"},
+            true, {}, signalAfterMs, SIGTERM);
+    const QStringList rows =
+        QString::fromUtf8(contents(file("report.csv"))).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(rows.size() == 2, qPrintable(result.out + result.err));
+    if (result.exitCode == 0) // done before the signal came
+        QSKIP("The unit was done before the signal");
+    QCOMPARE(result.exitCode, 128 + SIGTERM);
+    QVERIFY2(result.out.contains("row=1 address=2 serial=501 result=interrupted"),
+             qPrintable(result.out));
+    QVERIFY2(rows[1].contains(QRegularExpression(",interrupted,\"?(done: [a-z, ]+; )?interrupted: "
+                                                 "(profile|identity|address|verification)")),
+             qPrintable(rows[1]));
+}
+
+void TestCli::portIsHeldWhateverItsName()
+{
+    const QString alias = file("alias");
+    QVERIFY(QFile::link(m_sim->portPath(), alias));
+    QProcess poll;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", m_home.path());
+    poll.setProcessEnvironment(environment);
+    poll.start(PULTIMO_CLI_PATH, {"--port", m_sim->portPath(), "--baud", "9600", "--protocol", "ks",
+                                  "poll", "--interval", "10"});
+    QVERIFY(poll.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(poll.bytesAvailable() > 100, 10000);
+    const qint64 polled = m_sim->receivedCount();
+    const Run second = run({"--port", alias, "find"}, false);
+    ::kill(pid_t(poll.processId()), SIGINT);
+    QVERIFY(poll.waitForFinished(10000));
+    QCOMPARE(second.exitCode, 4);
+    QVERIFY2(second.err.contains("Порт занят"), qPrintable(second.err));
+    QVERIFY(polled > 0);
+}
+
+void TestCli::verboseTracesTheLine()
+{
+    const Run quiet = run({"find"});
+    const Run verbose = run({"find", "--verbose"});
+    QCOMPARE(verbose.exitCode, 0);
+    QCOMPARE(verbose.out, quiet.out);
+    QVERIFY2(quiet.err.isEmpty(), qPrintable(quiet.err));
+    QVERIFY2(verbose.err.contains("KS"), qPrintable(verbose.err));
+}
+
+void TestCli::commissionSaysWhatItWaitsFor()
+{
+    m_sim->setSilent(true);
+    const QString plan = writeFile("plan.csv", "address,serial,year,profile\n2,501,2026,\n");
+    const Run automatic =
+        run({"commission", plan, "--report", file("report.csv"), "--auto"}, true, {}, 2500);
+    QCOMPARE(automatic.exitCode, 128 + SIGINT);
+    QCOMPARE(automatic.err.count("ищу каждую секунду"), 1);
+    QVERIFY2(automatic.err.contains("скорость 9600 бит/с, протокол ks, mb"),
+             qPrintable(automatic.err));
+    // Asked to press Enter with nothing to read it from.
+    const Run prompted = run({"commission", plan, "--report", file("report.csv")});
+    QCOMPARE(prompted.exitCode, 3);
+    QVERIFY2(prompted.err.contains("Стандартный ввод закрыт"), qPrintable(prompted.err));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

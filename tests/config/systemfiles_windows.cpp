@@ -33,8 +33,7 @@ QString documentsFolder(const QString &)
 }
 
 struct FileSizeLimit::Saved
-{
-};
+{};
 
 bool FileSizeLimit::exists()
 {

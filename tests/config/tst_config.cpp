@@ -461,12 +461,14 @@ void TestConfig::foreignFileIsNeitherReadNorWritten()
 {
     QFETCH(QString, kind);
     const QByteArray big = "[Port]\nBaud=5\n" + QByteArray(1024 * 1024, ';');
-    if (kind == "fifo" && !makeNamedPipe(path()))
-        QSKIP("The system has no named pipes among files");
-    else if (kind == "big")
+    if (kind == "fifo") {
+        if (!makeNamedPipe(path()))
+            QSKIP("The system has no named pipes among files");
+    } else if (kind == "big") {
         writeFile(big);
-    else
+    } else {
         QVERIFY(QDir(m_dir->path()).mkdir("setup.cfg"));
+    }
     AppConfig changed;
     changed.baudIndex = 1;
 

@@ -66,6 +66,7 @@ private slots:
     void ringKeepsTheLatestRecordsInOrder_data();
     void ringKeepsTheLatestRecordsInOrder();
     void lineCategoryPrintsFramesOnlyWhenSwitchedOn();
+    void traceWithoutRoomKeepsNothingButStillAnnounces();
     void followedTraceTakesTheOthersTransactionsOnItsOwnClockPrintedOnce();
 };
 
@@ -214,6 +215,20 @@ void LineTraceTest::lineCategoryPrintsFramesOnlyWhenSwitchedOn()
           QString::fromLatin1(record.reply.toHex(' ')), QStringLiteral("checksum error"),
           QStringLiteral("5678")})
         QVERIFY2(line.contains(part), qPrintable(line));
+}
+
+void LineTraceTest::traceWithoutRoomKeepsNothingButStillAnnounces()
+{
+    LineTrace trace(4);
+    trace.append(TraceRecord{});
+    trace.setCapacity(0);
+    QCOMPARE(trace.size(), 0);
+    int announced = 0;
+    connect(&trace, &LineTrace::recorded, this, [&announced] { ++announced; });
+    for (int i = 0; i < 10; ++i)
+        trace.append(TraceRecord{});
+    QCOMPARE(trace.size(), 0);
+    QCOMPARE(announced, 10);
 }
 
 void LineTraceTest::followedTraceTakesTheOthersTransactionsOnItsOwnClockPrintedOnce()

@@ -132,6 +132,10 @@ void TestProfiles::refusesAnInvalidProfile_data()
         << "parameters.1.scale";
     QTest::newRow("speed not in the list")
         << with(R"("speeds": {"interface1": 14400})") << "speeds.interface1";
+    QTest::newRow("NUL in the info") << with(R"("info": "a\u0000b")") << "info";
+    QTest::newRow("escape in the info") << with(R"("info": "\u001b[2J")") << "info";
+    QTest::newRow("unread not a list") << with(R"("unread": "brightness")") << "unread";
+    QTest::newRow("unread with a number") << with(R"("unread": ["info", 3])") << "unread";
 }
 
 void TestProfiles::refusesAnInvalidProfile()

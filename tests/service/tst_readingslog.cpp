@@ -2,9 +2,11 @@
 #include "readingscsv.h"
 #include "readingshistory.h"
 #include "readingslog.h"
+#include "systemfiles.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -57,6 +59,7 @@ private slots:
     void rowsReachTheDiskWithinASecondWhileTheFileStaysOpen();
     void rowsSurviveACrashOfTheWriter();
     void existingFileIsRefusedUnlessReplacing();
+    void nameOfNoRegularFileIsRefusedAndKept();
     void historyKeepsTheSpanBeforeTheLatestReading();
 };
 
@@ -165,6 +168,23 @@ void ReadingsLogTest::existingFileIsRefusedUnlessReplacing()
     QVERIFY(log.open(path, ReadingsLog::Existing::Replace));
     log.close();
     QCOMPARE(contents(path), expectedLines({}));
+}
+
+void ReadingsLogTest::nameOfNoRegularFileIsRefusedAndKept()
+{
+    QTemporaryDir folder;
+    const QString fifo = folder.filePath(QStringLiteral("readings.csv"));
+    if (!makeNamedPipe(fifo))
+        QSKIP("No named pipes on this system");
+    ReadingsLog log;
+    // Opening the FIFO would wait for a reader for ever; replacing it would remove it.
+    for (const auto existing : {ReadingsLog::Existing::Refuse, ReadingsLog::Existing::Replace}) {
+        QVERIFY(!log.open(fifo, existing));
+        QVERIFY2(log.errorString().contains(QStringLiteral("не является обычным файлом")),
+                 qPrintable(log.errorString()));
+    }
+    const QFileInfo kept(fifo);
+    QVERIFY(kept.exists() && !kept.isFile());
 }
 
 void ReadingsLogTest::historyKeepsTheSpanBeforeTheLatestReading()

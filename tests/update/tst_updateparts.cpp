@@ -171,7 +171,13 @@ void tst_UpdateParts::stoppedWaitsEndAtOnce()
     server.setRoute("/late", "too late", 60000);
     WorkerWait wait;
     HttpClient http(wait);
-    QTimer::singleShot(200, &wait, &WorkerWait::stop);
+    // Stopped once the request has come, however long the system takes to send it.
+    QTimer stopper;
+    connect(&stopper, &QTimer::timeout, &wait, [&] {
+        if (!server.requests().isEmpty())
+            wait.stop();
+    });
+    stopper.start(10);
 
     QElapsedTimer clock;
     clock.start();

@@ -8,3 +8,6 @@ void makeInterruptible(QProcess &process);
 
 // What an operator's Ctrl+C (Unix: SIGINT) or Ctrl+Break (Windows) does to the running process.
 void interrupt(const QProcess &process);
+
+// Whether the system delivers that to a process started here.
+bool interruptReachesAProcess();

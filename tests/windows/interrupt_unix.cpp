@@ -10,3 +10,8 @@ void interrupt(const QProcess &process)
 {
     ::kill(pid_t(process.processId()), SIGINT);
 }
+
+bool interruptReachesAProcess()
+{
+    return true;
+}

@@ -77,7 +77,8 @@ QStringList TestComPort::line() const
 Run TestComPort::run(const QStringList &arguments) const
 {
     QProcess process;
-    process.start(PULTIMO_CLI_PATH, line() + arguments);
+    // In text mode: a Windows program ends its lines with CR LF.
+    process.start(PULTIMO_CLI_PATH, line() + arguments, QIODevice::ReadOnly | QIODevice::Text);
     Run result;
     if (!process.waitForFinished(60000))
         process.kill();
@@ -113,8 +114,8 @@ void TestComPort::profileIsReadAndWritten()
     text.close();
     const Run written = run({"write-all", profile});
     QVERIFY2(written.exitCode == 0, qPrintable(written.err));
-    QVERIFY2(written.out.contains(QRegularExpression(QStringLiteral("setpoint1 +%1 +%1 +OK")
-                                                         .arg(changed))),
+    QVERIFY2(written.out.contains(
+                 QRegularExpression(QStringLiteral("setpoint1 +%1 +%1 +OK").arg(changed))),
              qPrintable(written.out));
     const Run compared = run({"diff", profile});
     QVERIFY2(compared.exitCode == 0, qPrintable(compared.out + compared.err));
@@ -135,7 +136,10 @@ void TestComPort::interruptEndsThePollInOrder()
 {
     QProcess process;
     makeInterruptible(process);
-    process.start(PULTIMO_CLI_PATH, line() + QStringList{"poll", "--interval", "10"});
+    if (!interruptReachesAProcess())
+        QSKIP("Wine sends no console control event to a program without a console");
+    process.start(PULTIMO_CLI_PATH, line() + QStringList{"poll", "--interval", "10"},
+                  QIODevice::ReadOnly | QIODevice::Text);
     QVERIFY(process.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(process.bytesAvailable() > 100, 20000);
     interrupt(process);
@@ -152,7 +156,8 @@ void TestComPort::interruptEndsThePollInOrder()
 void TestComPort::lostPortEndsThePoll()
 {
     QProcess process;
-    process.start(PULTIMO_CLI_PATH, line() + QStringList{"poll", "--interval", "10"});
+    process.start(PULTIMO_CLI_PATH, line() + QStringList{"poll", "--interval", "10"},
+                  QIODevice::ReadOnly | QIODevice::Text);
     QVERIFY(process.waitForStarted());
     // Polling is under way: readings have come.
     QTRY_VERIFY_WITH_TIMEOUT(process.bytesAvailable() > 100, 20000);

@@ -7,9 +7,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using framehex::withCrc;
 
@@ -249,6 +252,13 @@ void LineMonitorTest::savedFilesHoldTheShownRows()
     QCOMPARE(QApplication::clipboard()->text().count(u'\n'), 1 + 8);
 
     QVERIFY(!monitor.saveTo(folder.filePath(QStringLiteral("no such folder/line.txt"))).isEmpty());
+
+    // A FIFO is neither waited on nor replaced by a file.
+    const QString fifo = folder.filePath(QStringLiteral("fifo.txt"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(!monitor.saveTo(fifo).isEmpty());
+    QVERIFY(!QFileInfo(fifo).isFile());
+    QVERIFY(QFileInfo::exists(fifo));
 }
 
 void LineMonitorTest::monitorOpenedFromTheMainWindowShowsTheLine()

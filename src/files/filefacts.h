@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+class QFileDevice;
+
 // What a name on disk is, as far as reading it as a small text file goes. Looked at before the
 // file is opened: opening a FIFO would block.
 struct FileFacts
@@ -13,3 +15,11 @@ struct FileFacts
 };
 
 FileFacts fileFacts(const QString &path);
+
+// Why a file could not be read or written, in words an operator can act on: Qt's own reasons are
+// English and name no cause.
+QString fileFailure(const QFileDevice &file);
+
+namespace FileTexts {
+QString notRegular();
+} // namespace FileTexts
