@@ -1,5 +1,9 @@
 # Where and how files are installed. Included before the targets, whose folders add their own
 # install rules.
+# A Windows program lies at the top of its folder, with the DLLs it loads beside it.
+if(WIN32)
+    set(CMAKE_INSTALL_BINDIR .)
+endif()
 include(GNUInstallDirs)
 
 # The installed folders do not depend on the umask of whoever builds the package.

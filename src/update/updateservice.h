@@ -1,5 +1,6 @@
 #pragma once
 
+#include "installerstart.h"
 #include "updatelimits.h"
 #include "updatesettings.h"
 #include "updateshared.h"
@@ -19,19 +20,11 @@ class TThreadUpdate;
 // How a newer version reaches the operator; tests put recorders in place of the actions.
 struct ProcessHooks
 {
-    // Only Windows has an installer to start. Elsewhere "Скачать" opens the vendor's page, and
-    // nothing is downloaded.
-#ifdef Q_OS_WIN
-    bool installerRuns = true;
-#else
-    bool installerRuns = false;
-#endif
+    bool installerRuns = installerRunsHere();
     std::function<void(const QUrl &)> openPage = [](const QUrl &url) {
         QDesktopServices::openUrl(url);
     };
-    std::function<void(const QString &)> startFile = [](const QString &path) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    };
+    std::function<void(const QString &)> startFile = startInstallerFile;
     // Ends at once: no closing steps, no configuration save.
     std::function<void()> endProcess = [] { std::_Exit(0); };
 };

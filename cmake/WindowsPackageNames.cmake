@@ -1,0 +1,4 @@
+# Read by CPack for each generator: the installer's name says what it is, beside the portable zip.
+if(CPACK_GENERATOR STREQUAL "NSIS")
+    string(APPEND CPACK_PACKAGE_FILE_NAME "-setup")
+endif()
