@@ -1,6 +1,7 @@
 #include "commissioningdialog.h"
 
 #include "filefolder.h"
+#include "formscale.h"
 #include "linesession.h"
 #include "linetooltexts.h"
 #include "modbus.h"
@@ -96,7 +97,8 @@ CommissioningDialog::CommissioningDialog(LineSession &session, QWidget *parent)
     layout->addWidget(m_step);
     layout->addWidget(m_folder);
     layout->addLayout(buttons);
-    resize(640, 480);
+    // Designed at 9 points: its table's headings grow with a larger font.
+    FormScale::resizeWithinScreen(*this, QSize(640, 480));
 
     connect(m_start, &QPushButton::clicked, this, &CommissioningDialog::start);
     connect(m_stop, &QPushButton::clicked, this, &CommissioningDialog::stopWork);

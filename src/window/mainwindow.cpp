@@ -552,6 +552,8 @@ void Tz::addToolsMenu()
     m_scanAction = add("ScanAction", LineToolTexts::scanButton(), &Tz::scanLine);
     add("CommissionAction", LineToolTexts::commissionAction(), &Tz::commissionLine);
     add("MonitorAction", MonitorTexts::monitorButton(), &Tz::showLineMonitor);
+    // The menu's row comes above the form as designed, not out of its room.
+    resize(width(), height() + menuBar()->sizeHint().height());
 }
 
 QToolButton *Tz::addStatusButton(const char *name, const QString &text, void (Tz::*action)())

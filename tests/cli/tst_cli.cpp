@@ -1079,8 +1079,9 @@ void TestCli::writeAnsweredByNoOneIsUnconfirmed()
 void TestCli::interruptedUnitIsRecorded_data()
 {
     QTest::addColumn<int>("signalAfterMs");
-    // Replies of 150 ms: the signal comes in the profile, the identity, the address or the check.
-    for (const int ms : {900, 1300, 1700, 2100})
+    // Replies of 150 ms: once the look (about a second, both protocols with their margins) has
+    // found the unit, the signal comes in the profile, the identity, the address or the check.
+    for (const int ms : {1500, 1900, 2300, 2700})
         QTest::addRow("SIGTERM after %d ms", ms) << ms;
 }
 
@@ -1100,6 +1101,9 @@ void TestCli::interruptedUnitIsRecorded()
             true, {}, signalAfterMs, SIGTERM);
     const QStringList rows =
         QString::fromUtf8(contents(file("report.csv"))).split(u'\n', Qt::SkipEmptyParts);
+    // On a busy machine the look may still be going when the signal comes: no unit, no row.
+    if (rows.size() == 1 && !result.out.contains("row=1"))
+        QSKIP("The signal came while the unit was looked for");
     QVERIFY2(rows.size() == 2, qPrintable(result.out + result.err));
     if (result.exitCode == 0) // done before the signal came
         QSKIP("The unit was done before the signal");

@@ -12,6 +12,9 @@ QList<QAbstractButton *> iconOnlyButtons(const QWidget &window)
 {
     QList<QAbstractButton *> buttons;
     for (QAbstractButton *button : window.findChildren<QAbstractButton *>()) {
+        // Qt's own, such as the menu bar's overflow chevron, are not ours to name.
+        if (button->objectName().startsWith(QLatin1String("qt_")))
+            continue;
         if (!button->icon().isNull() && button->text().isEmpty())
             buttons << button;
     }

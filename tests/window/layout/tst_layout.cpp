@@ -364,7 +364,8 @@ void LayoutTest::formsFitTheirTextsAtEveryFontSize()
     QVERIFY(commissioning);
     verifyLayout(*commissioning, QStringLiteral("commissioning"));
     commissioning->close();
-    QTRY_VERIFY_WITH_TIMEOUT(!commissioning || !commissioning->isVisible(), kChildMs);
+    // Gone, and the line given back with it.
+    QTRY_VERIFY_WITH_TIMEOUT(!commissioning, kChildMs);
 
     // A profile saved from the parameters page.
     const QString profile = fixture.folder.filePath(QStringLiteral("unit.json"));
