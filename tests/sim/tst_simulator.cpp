@@ -443,10 +443,12 @@ void TestSimulator::lineConditionsShapeWhatComesBack_data()
     QTest::newRow("noise 3 bytes 80 ms after")
         << Faults{.noiseAfter = 3, .noiseAfterMs = 80} << 0 << 3 << 80;
     QTest::newRow("noise 2 bytes at once") << Faults{.noiseAfter = 2} << 0 << 2 << 0;
-    // Held once on the way to the device, once on the way back.
-    QTest::newRow("latency 16 ms") << Faults{.latencyMs = 16} << 0 << 0 << 16;
+    // The adapter's timer ticks on its own: the request waits up to a tick, the reply made at that
+    // tick waits for the next one, all but the moment the device took to answer. Milliseconds are
+    // counted whole, so a few are left to spare.
+    QTest::newRow("latency 16 ms") << Faults{.latencyMs = 16} << 0 << 0 << 12;
     QTest::newRow("echo through latency 16 ms")
-        << Faults{.latencyMs = 16, .echo = true} << 0 << 0 << 16;
+        << Faults{.latencyMs = 16, .echo = true} << 0 << 0 << 12;
     QTest::newRow("slow unit 150 ms") << Faults{} << 150 << 0 << 150;
     QTest::newRow("slow unit on a slow line") << Faults{.delayMs = 60} << 90 << 0 << 150;
 }
