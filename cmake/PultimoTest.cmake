@@ -1,6 +1,7 @@
 # The libraries that talk to a line through a POSIX pseudo-terminal: a test that links one is built
 # on Unix only (its Windows forms reach the simulator through a COM port, tests/windows).
-set(PULTIMO_PTY_LIBS "(^|;)(pseudoterminal|simulator|enginefixture|windowfixture|ser2netserver)(;|$)")
+set(PULTIMO_PTY_LIBS
+    "(^|;)(pseudoterminal|simulator|enginefixture|simulatedline|windowfixture|ser2netserver)(;|$)")
 
 # pultimo_add_test(<name> SOURCES <files…> LIBS <libraries…> [SHARDS <n>])
 # One Qt Test executable, registered with CTest and run on the offscreen platform. A long program
