@@ -17,7 +17,7 @@ using Bursts = QList<Burst>;
 
 constexpr int kBaud = 9600;
 
-// Frames of the spec's examples and a few more, sealed with their CRC.
+// The commands' own frames, native and Modbus, sealed with their CRC.
 const QByteArray kNativeGetBright = framehex::withCrc("010043");
 const QByteArray kNativeBrightReply = framehex::withCrc("01004302");
 const QByteArray kNativeGetVal = framehex::withCrc("01004001");
