@@ -285,9 +285,14 @@ void ExchangeEngine::Timer_OutTimer()
     m_timerOut.stop();
     if (!m_data.AwaitingReply)
         return;
-    if (m_latestByte.isValid() && !m_latestByte.hasExpired(m_replyTimeoutMs)) {
-        m_timerOut.start(int(m_replyTimeoutMs - m_latestByte.elapsed()));
-        return;
+    if (m_latestByte.isValid()) {
+        // Read the clock once: a second reading may already be past the time-out, and a
+        // negative interval would leave the timer stopped for good.
+        const qint64 leftMs = m_replyTimeoutMs - m_latestByte.elapsed();
+        if (leftMs > 0) {
+            m_timerOut.start(int(leftMs));
+            return;
+        }
     }
     m_data.AwaitingReply = false;
     wakeWorker();
