@@ -2,6 +2,7 @@
 #include "linemonitor.h"
 #include "middleelidedlabel.h"
 #include "porttexts.h"
+#include "screencopy.h"
 #include "windowfixture.h"
 #include "windowtexts.h"
 
@@ -63,6 +64,8 @@ private slots:
     void textIsWholeInTheLineOrInItsToolTipAndTheMonitor();
     void portAndToolsStayWholeBesideTheLine_data();
     void portAndToolsStayWholeBesideTheLine();
+    void theSameOnSmallScreens_data();
+    void theSameOnSmallScreens();
 };
 
 void StatusLineTest::textIsWholeInTheLineOrInItsToolTipAndTheMonitor_data()
@@ -161,6 +164,24 @@ void StatusLineTest::portAndToolsStayWholeBesideTheLine()
     }
     QVERIFY(
         fixture.find<QToolButton>("PortField")->toolTip().contains(fixture.simulator.portPath()));
+}
+
+void StatusLineTest::theSameOnSmallScreens_data()
+{
+    QTest::addColumn<QSize>("screen");
+    // A small laptop at 100 %; 1920 × 1080 at 150 % and 2560 × 1440 at 200 %.
+    QTest::newRow("1024×600") << QSize(1024, 600);
+    QTest::newRow("1280×720") << QSize(1280, 720);
+}
+
+void StatusLineTest::theSameOnSmallScreens()
+{
+    QFETCH(QSize, screen);
+    if (ScreenCopy::isCopy())
+        QSKIP("the copy on another screen runs only the font sizes");
+    ScreenCopy::verifyPasses({QStringLiteral("textIsWholeInTheLineOrInItsToolTipAndTheMonitor"),
+                              QStringLiteral("portAndToolsStayWholeBesideTheLine")},
+                             "1", screen);
 }
 
 QTEST_MAIN(StatusLineTest)

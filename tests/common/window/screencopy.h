@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArrayList>
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QSize>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+// A test function run in a copy of this program at another scale or on a screen of another size:
+// the platform reads both once, when the application starts.
+namespace ScreenCopy {
+
+// Set in the copy.
+inline constexpr char kMarker[] = "PULTIMO_SCREEN_COPY";
+inline constexpr int kCopyMs = 10 * 60 * 1000;
+
+inline bool isCopy()
+{
+    return qEnvironmentVariableIsSet(kMarker);
+}
+
+// Runs the test functions in a copy at `scale` on one screen of `screen` pixels; fails with the
+// copy's failures.
+inline void verifyPasses(const QStringList &testFunctions, const QByteArray &scale, QSize screen)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale));
+    environment.insert(QLatin1String(kMarker), QStringLiteral("1"));
+    QTemporaryDir folder;
+    const QString screens = folder.filePath(QStringLiteral("screens.json"));
+    QFile file(screens);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral(R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": %1,
+                                "height": %2, "logicalDpi": 96, "logicalBaseDpi": 96,
+                                "dpr": 1}]})")
+                   .arg(screen.width())
+                   .arg(screen.height())
+                   .toUtf8());
+    file.close();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                       QStringLiteral("offscreen:configfile=") + screens);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), testFunctions);
+    QVERIFY(child.waitForFinished(kCopyMs));
+    // The copy's failures without its platform's warnings, which would bury them.
+    QByteArrayList failures;
+    for (const QByteArray &line : child.readAll().split('\n')) {
+        if (!line.startsWith("QWARN") && !line.startsWith("PASS"))
+            failures << line;
+    }
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             failures.join('\n').constData());
+}
+
+} // namespace ScreenCopy
