@@ -2,7 +2,7 @@
 #include "linemonitor.h"
 #include "middleelidedlabel.h"
 #include "porttexts.h"
-#include "screencopy.h"
+#include "systemlook.h"
 #include "windowfixture.h"
 #include "windowtexts.h"
 
@@ -16,13 +16,6 @@ namespace {
 // A port's stable name, longer than the window is wide at any of these sizes.
 const QString kStableName =
     QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K3XYZ-if00-port0");
-
-void useFontSize(int points)
-{
-    QFont font = QApplication::font();
-    font.setPointSize(points);
-    QApplication::setFont(font);
-}
 
 // The status line's panel, laid out for the text it has just been given.
 MiddleElidedLabel *showStatus(WindowFixture &fixture, const QString &text)
@@ -75,6 +68,7 @@ void StatusLineTest::textIsWholeInTheLineOrInItsToolTipAndTheMonitor_data()
     QTest::addColumn<bool>("counters");
     QTest::addColumn<bool>("mayBeCut");
 
+    // What the line says day to day is read whole; only a port's stable name is longer than it.
     const struct
     {
         const char *name;
@@ -107,7 +101,7 @@ void StatusLineTest::textIsWholeInTheLineOrInItsToolTipAndTheMonitor()
     QFETCH(QString, text);
     QFETCH(bool, counters);
     QFETCH(bool, mayBeCut);
-    useFontSize(points);
+    SystemLook::useFontSize(points);
     WindowFixture fixture(0);
     if (counters)
         QTest::keyClick(fixture.window.get(), Qt::Key_E);
@@ -137,15 +131,13 @@ void StatusLineTest::textIsWholeInTheLineOrInItsToolTipAndTheMonitor()
 
 void StatusLineTest::portAndToolsStayWholeBesideTheLine_data()
 {
-    QTest::addColumn<int>("points");
-    for (int points = 8; points <= 14; ++points)
-        QTest::addRow("%d pt", points) << points;
+    SystemLook::addFontSizes();
 }
 
 void StatusLineTest::portAndToolsStayWholeBesideTheLine()
 {
     QFETCH(int, points);
-    useFontSize(points);
+    SystemLook::useFontSize(points);
     WindowFixture fixture(0);
     QWidget *window = fixture.window.get();
     MiddleElidedLabel *panel =
@@ -168,18 +160,15 @@ void StatusLineTest::portAndToolsStayWholeBesideTheLine()
 
 void StatusLineTest::theSameOnSmallScreens_data()
 {
-    QTest::addColumn<QSize>("screen");
-    // A small laptop at 100 %; 1920 × 1080 at 150 % and 2560 × 1440 at 200 %.
-    QTest::newRow("1024×600") << QSize(1024, 600);
-    QTest::newRow("1280×720") << QSize(1280, 720);
+    SystemLook::addSmallScreens();
 }
 
 void StatusLineTest::theSameOnSmallScreens()
 {
     QFETCH(QSize, screen);
-    if (ScreenCopy::isCopy())
+    if (SystemLook::isCopy())
         QSKIP("the copy on another screen runs only the font sizes");
-    ScreenCopy::verifyPasses({QStringLiteral("textIsWholeInTheLineOrInItsToolTipAndTheMonitor"),
+    SystemLook::verifyPasses({QStringLiteral("textIsWholeInTheLineOrInItsToolTipAndTheMonitor"),
                               QStringLiteral("portAndToolsStayWholeBesideTheLine")},
                              "1", screen);
 }

@@ -4,8 +4,8 @@
 #include "linemonitor.h"
 #include "manualwindow.h"
 #include "scandialog.h"
-#include "screencopy.h"
 #include "settingsform.h"
+#include "systemlook.h"
 #include "windowfixture.h"
 #include "windowtexts.h"
 
@@ -271,7 +271,7 @@ ModalResponder::Answer closeOnceChecked(const QString &name)
     return [name](QWidget *dialog) {
         verifyLayout(*dialog, name);
         qobject_cast<QDialog *>(dialog)->reject();
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), ScreenCopy::kCopyMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), SystemLook::kCopyMs);
     };
 }
 
@@ -304,17 +304,13 @@ void LayoutTest::initTestCase()
 
 void LayoutTest::formsFitTheirTextsAtEveryFontSize_data()
 {
-    QTest::addColumn<int>("points");
-    for (int points = 8; points <= 14; ++points)
-        QTest::addRow("%d pt", points) << points;
+    SystemLook::addFontSizes();
 }
 
 void LayoutTest::formsFitTheirTextsAtEveryFontSize()
 {
     QFETCH(int, points);
-    QFont font = QApplication::font();
-    font.setPointSize(points);
-    QApplication::setFont(font);
+    SystemLook::useFontSize(points);
     WindowFixture fixture(0, {}, false);
     fixture.start();
 
@@ -360,7 +356,7 @@ void LayoutTest::formsFitTheirTextsAtEveryFontSize()
     verifyLayout(*commissioning, QStringLiteral("commissioning"));
     commissioning->close();
     // Gone, and the line given back with it.
-    QTRY_VERIFY_WITH_TIMEOUT(!commissioning, ScreenCopy::kCopyMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!commissioning, SystemLook::kCopyMs);
 
     // A profile saved from the parameters page.
     const QString profile = fixture.folder.filePath(QStringLiteral("unit.json"));
@@ -389,10 +385,7 @@ void LayoutTest::formsFitTheirTextsAtHigherScales()
 
 void LayoutTest::formsFitSmallScreens_data()
 {
-    QTest::addColumn<QSize>("screen");
-    // A small laptop at 100 %; 1920 × 1080 at 150 % and 2560 × 1440 at 200 %.
-    QTest::newRow("1024×600") << QSize(1024, 600);
-    QTest::newRow("1280×720") << QSize(1280, 720);
+    SystemLook::addSmallScreens();
 }
 
 void LayoutTest::formsFitSmallScreens()
@@ -403,9 +396,9 @@ void LayoutTest::formsFitSmallScreens()
 
 void LayoutTest::verifyCopyPasses(const QByteArray &scale, QSize screen)
 {
-    if (ScreenCopy::isCopy())
+    if (SystemLook::isCopy())
         QSKIP("the copy at another scale or screen runs only the font sizes");
-    ScreenCopy::verifyPasses({QStringLiteral("formsFitTheirTextsAtEveryFontSize")}, scale, screen);
+    SystemLook::verifyPasses({QStringLiteral("formsFitTheirTextsAtEveryFontSize")}, scale, screen);
 }
 
 void LayoutTest::largerFontScalesTheFormsByItsRatio()

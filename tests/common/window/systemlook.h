@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QApplication>
 #include <QByteArrayList>
-#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QSize>
@@ -9,9 +9,25 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// A test function run in a copy of this program at another scale or on a screen of another size:
-// the platform reads both once, when the application starts.
-namespace ScreenCopy {
+// The system's look a window test runs in: the font size, and the screen's size and scale. The
+// screen and the scale are read once, when the application starts: a test runs them in a copy of
+// its program.
+namespace SystemLook {
+
+// A row for each system font size, in a column "points".
+inline void addFontSizes()
+{
+    QTest::addColumn<int>("points");
+    for (int points = 8; points <= 14; ++points)
+        QTest::addRow("%d pt", points) << points;
+}
+
+inline void useFontSize(int points)
+{
+    QFont font = QApplication::font();
+    font.setPointSize(points);
+    QApplication::setFont(font);
+}
 
 // Set in the copy.
 inline constexpr char kMarker[] = "PULTIMO_SCREEN_COPY";
@@ -20,6 +36,15 @@ inline constexpr int kCopyMs = 10 * 60 * 1000;
 inline bool isCopy()
 {
     return qEnvironmentVariableIsSet(kMarker);
+}
+
+// A row for each of the small logical screens people have, in a column "screen".
+inline void addSmallScreens()
+{
+    QTest::addColumn<QSize>("screen");
+    // A small laptop at 100 %; 1920 × 1080 at 150 % and 2560 × 1440 at 200 %.
+    QTest::newRow("1024×600") << QSize(1024, 600);
+    QTest::newRow("1280×720") << QSize(1280, 720);
 }
 
 // Runs the test functions in a copy at `scale` on one screen of `screen` pixels; fails with the
@@ -57,4 +82,4 @@ inline void verifyPasses(const QStringList &testFunctions, const QByteArray &sca
              failures.join('\n').constData());
 }
 
-} // namespace ScreenCopy
+} // namespace SystemLook
