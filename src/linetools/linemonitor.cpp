@@ -189,7 +189,7 @@ QString LineMonitor::setListening(bool listening)
     try {
         m_listenPanel->start(line.portName, line.baud);
     } catch (const PortError &error) {
-        m_lender->giveBack();
+        // The window's port stays closed: it would not open either, and say so in a second box.
         return error.text();
     }
     showModel(m_listenModel);
