@@ -6,6 +6,7 @@
 #include "windowfixture.h"
 #include "windowtexts.h"
 
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QToolButton>
@@ -32,15 +33,23 @@ void askForToolTip(MiddleElidedLabel *panel)
     QCoreApplication::sendEvent(panel, &help);
 }
 
-// The line monitor's notes, the monitor opened as the operator would.
-QString monitorNotes(WindowFixture &fixture)
+// The line monitor, opened as the operator would.
+LineMonitor *openMonitor(WindowFixture &fixture)
 {
     fixture.click("monitorButton");
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (auto *monitor = qobject_cast<LineMonitor *>(window))
-            return monitor->findChild<QPlainTextEdit *>(QStringLiteral("notes"))->toPlainText();
+            return monitor;
     }
-    return QString();
+    return nullptr;
+}
+
+QString savedText(LineMonitor &monitor, const QString &path)
+{
+    if (!monitor.saveTo(path).isEmpty())
+        return {};
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 } // namespace
@@ -114,7 +123,10 @@ void StatusLineTest::textIsWholeInTheLineOrInItsToolTipAndTheMonitor()
     const QString shown = panel->shownText();
     QVERIFY2(panel->fontMetrics().horizontalAdvance(shown) <= panel->contentsRect().width(),
              qPrintable(shown));
-    const QString notes = monitorNotes(fixture);
+    LineMonitor *monitor = openMonitor(fixture);
+    QVERIFY(monitor);
+    const QString notes =
+        monitor->findChild<QPlainTextEdit *>(QStringLiteral("notes"))->toPlainText();
     if (shown == whole) {
         QVERIFY2(!notes.contains(text), qPrintable(notes));
         return;
@@ -124,6 +136,11 @@ void StatusLineTest::textIsWholeInTheLineOrInItsToolTipAndTheMonitor()
     QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
     QVERIFY2(shown.startsWith(whole.left(4)) && shown.endsWith(whole.right(4)), qPrintable(shown));
     QCOMPARE(notes.count(whole), 1);
+    // Apart from the transactions: the files they are saved to stay as they are.
+    for (const char *name : {"trace.csv", "trace.txt"}) {
+        const QString saved = savedText(*monitor, fixture.folder.filePath(QLatin1String(name)));
+        QVERIFY2(!saved.isEmpty() && !saved.contains(text), qPrintable(saved));
+    }
     askForToolTip(panel);
     QTRY_COMPARE(QToolTip::text(), whole);
     QToolTip::hideText();
