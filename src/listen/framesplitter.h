@@ -53,11 +53,13 @@ public:
     ListenProtocol protocol() const { return m_protocol; }
 
 private:
-    void split(bool givingUp, std::vector<HeardPiece> &pieces);
-    // The length of a whole frame with a good CRC at `at` and the shapes it reads in; 0 if none.
-    int goodFrameAt(int at, FrameShapes &shapes) const;
-    // Whether a frame at `at` may still grow out of the bytes heard so far.
-    bool mayGrowAt(int at) const;
+    // Cuts what waits; `silenceUs`: how long the line has been silent behind it.
+    void split(qint64 silenceUs, std::vector<HeardPiece> &pieces);
+    // The length of a whole frame with a good CRC at `at` and the `wanted` shapes it reads in;
+    // 0 if none.
+    int goodFrameAt(int at, FrameShapes &shapes, FrameShapes wanted = kAllShapes) const;
+    // Whether a frame of a `wanted` shape at `at` may still grow out of the bytes heard so far.
+    bool mayGrowAt(int at, FrameShapes wanted = kAllShapes) const;
     // Whether a whole good frame begins after a silence somewhere behind the first byte.
     bool frameAfterSilence() const;
     void takeFrame(int length, FrameShapes shapes, std::vector<HeardPiece> &pieces);
@@ -69,5 +71,9 @@ private:
     QByteArray m_bytes;          // heard, not yet in a piece
     std::vector<qint64> m_times; // when each of m_bytes was heard
     HeardPiece m_noise;          // bytes known to form no frame, not yet given out
+    // The last frame was a request: what follows is read as its reply where it can be. A frame
+    // followed by a zero byte checks with it too (the CRC of a good frame is zero and stays so),
+    // so a reply ending in zero also checks without it, and may then read as a request.
+    bool m_replyDue = false;
     qint64 m_lastHeardUs = 0;
 };

@@ -28,6 +28,8 @@ const QByteArray kModbusSetBright = framehex::withCrc("010603ee0002");
 const QByteArray kModbusExceptionReply = framehex::withCrc("018302");
 const QByteArray kModbusReadInputs = framehex::withCrc("110400080001");
 const QByteArray kModbusInputsReply = framehex::withCrc("1104020102");
+// A reply whose last CRC byte is zero: without it, it is a read request with a good CRC.
+const QByteArray kModbusReplyEndingInZero = QByteArray::fromHex("010304000042c4cb00");
 
 QByteArray hex(const QByteArray &bytes)
 {
@@ -163,6 +165,21 @@ void TestFrameSplitter::framesAreCutByWhatTheProtocolsSay_data()
         << a
         << QStringList{frame(kNativeGetBright), frame(kNativeBrightReply), noise("0317"),
                        frame(kNativeGetBright)};
+    QTest::newRow("a reply ending in zero, after its request")
+        << Bursts{{hex(kModbusGetVal)},
+                  {hex(kModbusReplyEndingInZero.first(8)), 20},
+                  {hex(kModbusReplyEndingInZero.sliced(8)), 1}}
+        << a << QStringList{frame(kModbusGetVal), frame(kModbusReplyEndingInZero)};
+    QTest::newRow("the same bytes after a reply: a request, then a zero")
+        << Bursts{{hex(kModbusGetVal)},
+                  {hex(kModbusValReply), 20},
+                  {hex(kModbusReplyEndingInZero), 100}}
+        << a
+        << QStringList{frame(kModbusGetVal), frame(kModbusValReply),
+                       frame(kModbusReplyEndingInZero.first(8)), noise("00")};
+    QTest::newRow("a request after an unanswered one, then silence")
+        << Bursts{{hex(kNativeGetVal)}, {hex(kNativeGetVal), 400}} << a
+        << QStringList{frame(kNativeGetVal), frame(kNativeGetVal)};
     QTest::newRow("a Modbus frame is noise to a native-only listener")
         << Bursts{{hex(kModbusSetBright)}} << ListenProtocol::Native
         << QStringList{noise(hex(kModbusSetBright))};
@@ -203,6 +220,9 @@ void TestFrameSplitter::requestsArePairedWithTheirReplies_data()
                                              {hex(kModbusGetVal), 100},
                                              {hex(kModbusValReply), 20}}
                                    << QStringList{"GetVal MB checksum error", "GetVal MB good"};
+    QTest::newRow("a reply ending in zero")
+        << Bursts{{hex(kModbusGetVal)}, {hex(kModbusReplyEndingInZero), 20}}
+        << QStringList{"GetVal MB good"};
     QTest::newRow("a reply from another unit is no answer")
         << Bursts{{hex(kNativeGetVal)}, {hex(framehex::withCrc("02004042c8000000")), 20}}
         << QStringList{"stray frame", "GetVal KS no reply"};
