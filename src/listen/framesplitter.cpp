@@ -20,8 +20,10 @@ FrameSplitter::Timing FrameSplitter::timingFor(int baud, int latencyMs)
 {
     const qint64 characters =
         baud > 0 ? kGapTenthsOfCharacter * kBitsPerCharacter * kUsPerSecond / (10 * baud) : 0;
-    const qint64 gap = std::max(characters, kShortestGapUs) + latencyMs * kUsPerMs;
-    return {gap, gap + kPartialFrameWaitMs * kUsPerMs};
+    const qint64 latency = latencyMs * kUsPerMs;
+    const qint64 gap = std::max(characters, kShortestGapUs) + latency;
+    const qint64 character = baud > 0 ? kBitsPerCharacter * kUsPerSecond / baud : 0;
+    return {gap, gap + kPartialFrameWaitMs * kUsPerMs, character, latency};
 }
 
 FrameSplitter::FrameSplitter(ListenProtocol protocol, Timing timing)

@@ -33,6 +33,10 @@ public:
         // Silence after which bytes waiting to complete a frame are taken as no frame: as long as
         // a master waits for a reply that is still arriving.
         qint64 giveUpUs = 0;
+        // A character on the line, and how much later than on the line the adapter may hand
+        // bytes over.
+        qint64 characterUs = 0;
+        qint64 latencyUs = 0;
     };
     // What an adapter may hold bytes back by; a USB one's latency timer is 16 ms by default.
     static constexpr int kAdapterLatencyMs = 20;

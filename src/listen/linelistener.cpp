@@ -15,8 +15,9 @@ LineListener::LineListener(QObject *parent)
 void LineListener::start(const QString &portName, qint32 baudRate, ListenProtocol protocol)
 {
     stop();
-    m_splitter.emplace(protocol, FrameSplitter::timingFor(baudRate));
-    m_pairer = {};
+    const FrameSplitter::Timing timing = FrameSplitter::timingFor(baudRate);
+    m_splitter.emplace(protocol, timing);
+    m_pairer = FramePairer(timing);
     m_line.open(portName, baudRate);
     m_clock.start();
     m_started = QDateTime::currentDateTime();

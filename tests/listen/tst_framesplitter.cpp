@@ -75,10 +75,11 @@ struct Heard
     QStringList events;
 };
 
-Heard hear(const Bursts &bursts, ListenProtocol protocol = ListenProtocol::Auto)
+Heard hear(const Bursts &bursts, ListenProtocol protocol = ListenProtocol::Auto, int baud = kBaud)
 {
-    FrameSplitter splitter(protocol, FrameSplitter::timingFor(kBaud));
-    FramePairer pairer;
+    const FrameSplitter::Timing timing = FrameSplitter::timingFor(baud);
+    FrameSplitter splitter(protocol, timing);
+    FramePairer pairer(timing);
     Heard heard;
     qint64 now = 0;
     const auto pass = [&](const std::vector<HeardPiece> &pieces) {
@@ -116,6 +117,8 @@ private slots:
     void framesAreCutByWhatTheProtocolsSay();
     void requestsArePairedWithTheirReplies_data();
     void requestsArePairedWithTheirReplies();
+    void aReplyTooSoonAnswersAnEarlierRequest_data();
+    void aReplyTooSoonAnswersAnEarlierRequest();
     void silenceWidensWithTheAdapterLatency();
 };
 
@@ -248,6 +251,29 @@ void TestFrameSplitter::requestsArePairedWithTheirReplies()
     QFETCH(Bursts, bursts);
     QFETCH(QStringList, events);
     QCOMPARE(hear(bursts).events, events);
+}
+
+// A master that gave a reply up asks again; the reply it gave up may still come after the new
+// request. It ends too soon after that request to have begun after it: at 1200 bit/s a value's
+// reply takes 83 ms, less the adapter's 20 ms.
+void TestFrameSplitter::aReplyTooSoonAnswersAnEarlierRequest_data()
+{
+    QTest::addColumn<int>("afterMs");
+    QTest::addColumn<QStringList>("events");
+
+    QTest::newRow("too soon: the earlier request's")
+        << 30 << QStringList{"GetVal KS no reply", "stray frame", "GetVal KS no reply"};
+    QTest::newRow("late enough: the request's own")
+        << 70 << QStringList{"GetVal KS no reply", "GetVal KS good"};
+}
+
+void TestFrameSplitter::aReplyTooSoonAnswersAnEarlierRequest()
+{
+    QFETCH(int, afterMs);
+    QFETCH(QStringList, events);
+    const Bursts bursts{
+        {hex(kNativeGetVal)}, {hex(kNativeGetVal), 500}, {hex(kNativeValReply), afterMs}};
+    QCOMPARE(hear(bursts, ListenProtocol::Auto, 1200).events, events);
 }
 
 void TestFrameSplitter::silenceWidensWithTheAdapterLatency()
