@@ -140,6 +140,7 @@ void TestListenCli::listenerHearsWhatThePollerHad_data()
         row("split replies") << 0.0 << 0.0 << true << 0 << 0 << none;
         row("noise after replies") << 0.0 << 0.0 << false << 3 << 0 << none;
         row("latency bursts") << 0.0 << 0.0 << false << 0 << 16 << none;
+        row("all at once") << 0.1 << 0.1 << true << 3 << 16 << lost + spoiled;
     }
 }
 
@@ -152,10 +153,6 @@ void TestListenCli::listenerHearsWhatThePollerHad()
     QFETCH(int, extra);
     QFETCH(int, latencyMs);
     QFETCH(QStringList, failures);
-    // Open: behind trailing noise the poller sometimes gives a reply up as late, and the listener
-    // then pairs that reply with the next request (a native reply does not name its parameter).
-    if (extra > 0)
-        QSKIP("A reply the poller gave up is paired with the next request; not yet told apart");
     m_sim->setProtocol(protocol == "mb" ? kProtocolModbus : kProtocolNative);
     Faults faults;
     faults.drop = drop;
