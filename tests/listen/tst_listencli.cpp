@@ -1,3 +1,4 @@
+#include "exchangetexts.h"
 #include "framepairer.h"
 #include "simulator.h"
 
@@ -16,24 +17,35 @@ constexpr int kReadings = 24;
 constexpr int kBoundMs = 60000;
 
 // One transaction of the readings cycle as the poller or the listener tells it: a reading of a
-// parameter, or a failed transaction about one.
+// parameter, or a failed transaction about one and how it failed, in the listener's words.
 struct Told
 {
     bool good = false;
     int param = 0;
     double value = 0;
+    QString failure;
 
     bool same(const Told &other) const
     {
-        return good == other.good && param == other.param &&
+        return good == other.good && param == other.param && failure == other.failure &&
                (!good || std::abs(value - other.value) <= 1e-6 * std::max(1.0, std::abs(value)));
     }
     QString text() const
     {
         return good ? QStringLiteral("%1=%2").arg(param).arg(value)
-                    : QStringLiteral("%1 failed").arg(param);
+                    : QStringLiteral("%1 %2").arg(param).arg(failure);
     }
 };
+
+// The poller's failure ("Ошибка контрольной суммы (2)") as the listener names it.
+QString failureOf(const QString &pollerText)
+{
+    if (pollerText.startsWith(ExchangeTexts::noReply()))
+        return QStringLiteral("no reply");
+    if (pollerText.startsWith(ExchangeTexts::checksumError()))
+        return QStringLiteral("checksum error");
+    return pollerText;
+}
 
 QString texts(const QList<Told> &told)
 {
@@ -49,8 +61,9 @@ QList<Told> pollerTold(const QString &out)
     QList<Told> told;
     for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts).mid(1)) {
         const QStringList fields = line.split(u',');
-        const bool good = fields.value(4).isEmpty();
-        told.append({good, fields.value(1).toInt(), fields.value(2).toDouble()});
+        const QString failure = fields.value(4);
+        told.append({failure.isEmpty(), fields.value(1).toInt(), fields.value(2).toDouble(),
+                     failure.isEmpty() ? QString() : failureOf(failure)});
     }
     return told;
 }
@@ -63,11 +76,13 @@ QList<Told> listenerTold(const QString &out, QStringList &outcomes)
     for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts).mid(1)) {
         const QStringList fields = line.split(u',');
         const QStringList asked = fields.value(3).split(u' ');
-        const bool good = fields.value(6) == QLatin1String("good");
+        const QString outcome = fields.value(6);
+        const bool good = outcome == QLatin1String("good");
         if (!good)
-            outcomes << fields.value(6);
+            outcomes << outcome;
         if (asked.first() == QLatin1String("GetVal") || !good)
-            told.append({good, asked.value(1).toInt(), fields.value(4).toDouble()});
+            told.append({good, asked.value(1).toInt(), fields.value(4).toDouble(),
+                         good ? QString() : outcome});
     }
     return told;
 }
@@ -198,8 +213,10 @@ void TestListenCli::listenerHearsWhatThePollerHad()
     QVERIFY2(listened.size() == polled.size(), qPrintable(both));
     for (qsizetype i = 0; i < polled.size(); ++i)
         QVERIFY2(polled[i].same(listened[i]), qPrintable(both));
+    // A time-out the poller had too: on a loaded machine a reply may come later than it waits.
     for (const QString &outcome : outcomes)
-        QVERIFY2(failures.contains(outcome), qPrintable(outcome));
+        QVERIFY2(failures.contains(outcome) || outcome == QLatin1String("no reply"),
+                 qPrintable(outcome + '\n' + both));
     QCOMPARE(m_sim->tapReceivedCount(), 0);
 }
 
