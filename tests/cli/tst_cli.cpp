@@ -1,3 +1,4 @@
+#include "finishedrun.h"
 #include "simulator.h"
 #include "version.h"
 
@@ -18,13 +19,9 @@
 
 namespace {
 
-struct Run
+struct Run : FinishedRun
 {
-    int exitCode = -1;
-    QString out;
-    QString err;
     qint64 elapsedMs = 0;
-    bool finished = false;
 };
 
 // What the line does wrong in a row of the fault table.
@@ -163,14 +160,8 @@ Run TestCli::run(const QStringList &arguments, bool withPort, const QString &out
         if (!process.waitForFinished(signalAfterMs))
             ::kill(pid_t(process.processId()), signalNumber);
     }
-    Run result;
-    result.finished = process.waitForFinished(60000);
+    Run result{finishedRun(process)};
     result.elapsedMs = clock.elapsed();
-    if (!result.finished)
-        process.kill();
-    result.exitCode = process.exitCode();
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
     return result;
 }
 

@@ -1,3 +1,4 @@
+#include "finishedrun.h"
 #include "ser2netserver.h"
 #include "simulator.h"
 
@@ -9,13 +10,6 @@
 namespace {
 
 using Mode = Ser2NetServer::Mode;
-
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
 } // namespace
 
@@ -32,13 +26,14 @@ private slots:
     void everyCommandWorksThroughTheServer();
 
 private:
-    Run run(const Ser2NetServer &server, const QString &protocol, const QStringList &arguments);
+    FinishedRun run(const Ser2NetServer &server, const QString &protocol,
+                    const QStringList &arguments);
 
     QTemporaryDir m_home;
 };
 
-Run TestCliServer::run(const Ser2NetServer &server, const QString &protocol,
-                       const QStringList &arguments)
+FinishedRun TestCliServer::run(const Ser2NetServer &server, const QString &protocol,
+                               const QStringList &arguments)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -47,13 +42,7 @@ Run TestCliServer::run(const Ser2NetServer &server, const QString &protocol,
     process.start(PULTIMO_CLI_PATH, QStringList{"--port", server.portName(), "--baud", "9600",
                                                 "--protocol", protocol} +
                                         arguments);
-    Run result;
-    if (!process.waitForFinished(60000))
-        process.kill();
-    result.exitCode = process.exitCode();
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    return finishedRun(process);
 }
 
 void TestCliServer::everyCommandWorksThroughTheServer_data()
@@ -112,11 +101,11 @@ void TestCliServer::everyCommandWorksThroughTheServer()
 
     const QString profile = m_home.filePath(QStringLiteral("unit.json"));
     if (arguments.contains("%PROFILE%")) {
-        const Run read = run(server, protocol, {"read-all", "-o", profile});
+        const FinishedRun read = run(server, protocol, {"read-all", "-o", profile});
         QVERIFY2(read.exitCode == 0, qPrintable(read.err));
         arguments.replaceInStrings("%PROFILE%", profile);
     }
-    const Run result = run(server, protocol, arguments);
+    const FinishedRun result = run(server, protocol, arguments);
     QVERIFY2(result.exitCode == exitCode, qPrintable(result.err));
     QVERIFY2(result.out.contains(QRegularExpression(out)), qPrintable(result.out));
 }

@@ -63,6 +63,7 @@ private slots:
     void aNativeAnswerToTheModbusDiscoveryIsOneNativeUnit_data();
     void aNativeAnswerToTheModbusDiscoveryIsOneNativeUnit();
     void looksAgainWhereRepliesCameInPieces();
+    void findsAUnitWhoseReplyCameDuringTheNextAddress();
     void findsNothingOnASilentLine();
     void timeoutFollowsTheWire();
 };
@@ -148,6 +149,25 @@ void TestLineScan::looksAgainWhereRepliesCameInPieces()
     faults.split = true;
     line.sim.setFaults(faults, 3);
     QCOMPARE(scan(*line.session, plan({115200}, 20)), QStringList{"115200 mb 7 1007 2021"});
+}
+
+void TestLineScan::findsAUnitWhoseReplyCameDuringTheNextAddress()
+{
+    // Units 9 and 11 garble the discovery answer, so the addresses are asked one by one. Unit 5
+    // answers after its time-out, during the wait for the next address: its reply names it, and
+    // the second look, which waits longer, finds it.
+    LineDevice slow = ServiceFixture::device("ks:5@115200", identity(1005, 21));
+    const int timeoutMs = LineScanner::replyTimeoutMs(TListComand::GetYear, kProtocolNative, 115200,
+                                                      20 + LineScanner::kLatencyAllowanceMs);
+    slow.answerDelayMs = timeoutMs + 40;
+    QVERIFY(slow.answerDelayMs < timeoutMs + LineScanner::kSecondLookExtraMs);
+    ServiceFixture line({slow, ServiceFixture::device("ks:9@115200", identity(1009, 21)),
+                         ServiceFixture::device("ks:11@115200", identity(1011, 21))});
+    ScanPlan nativeOnly{{115200}, {kProtocolNative}, 1, 16, 20};
+    QStringList found = scan(*line.session, nativeOnly);
+    found.sort();
+    QCOMPARE(found, (QStringList{"115200 ks 11 1011 2021", "115200 ks 5 1005 2021",
+                                 "115200 ks 9 1009 2021"}));
 }
 
 void TestLineScan::findsNothingOnASilentLine()

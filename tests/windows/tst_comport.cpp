@@ -1,3 +1,4 @@
+#include "finishedrun.h"
 #include "interrupt.h"
 
 #include <QDeadlineTimer>
@@ -10,13 +11,6 @@
 #include <QTest>
 
 namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
 // The unit the harness (comport-test) put on the line, e.g. "ks:1".
 struct Unit
@@ -51,7 +45,7 @@ private slots:
 
 private:
     QStringList line() const;
-    Run run(const QStringList &arguments) const;
+    FinishedRun run(const QStringList &arguments) const;
     QString file(const QString &name) const { return m_folder.filePath(name); }
 
     QString m_port;
@@ -74,23 +68,17 @@ QStringList TestComPort::line() const
             "--protocol", m_unit.protocol, "--address", m_unit.address};
 }
 
-Run TestComPort::run(const QStringList &arguments) const
+FinishedRun TestComPort::run(const QStringList &arguments) const
 {
     QProcess process;
     // In text mode: a Windows program ends its lines with CR LF.
     process.start(PULTIMO_CLI_PATH, line() + arguments, QIODevice::ReadOnly | QIODevice::Text);
-    Run result;
-    if (!process.waitForFinished(60000))
-        process.kill();
-    result.exitCode = process.exitCode();
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    return finishedRun(process);
 }
 
 void TestComPort::findsTheUnit()
 {
-    const Run found = run({"find"});
+    const FinishedRun found = run({"find"});
     QVERIFY2(found.exitCode == 0, qPrintable(found.err));
     QCOMPARE(found.out,
              QStringLiteral("address=%1 protocol=%2\n").arg(m_unit.address, m_unit.protocol));
@@ -99,7 +87,7 @@ void TestComPort::findsTheUnit()
 void TestComPort::profileIsReadAndWritten()
 {
     const QString profile = file("unit.json");
-    const Run read = run({"read-all", "-o", profile});
+    const FinishedRun read = run({"read-all", "-o", profile});
     QVERIFY2(read.exitCode == 0, qPrintable(read.err));
     QFile text(profile);
     QVERIFY(text.open(QIODevice::ReadOnly));
@@ -112,18 +100,18 @@ void TestComPort::profileIsReadAndWritten()
     QVERIFY(text.open(QIODevice::WriteOnly | QIODevice::Truncate));
     text.write(QJsonDocument(settings).toJson());
     text.close();
-    const Run written = run({"write-all", profile});
+    const FinishedRun written = run({"write-all", profile});
     QVERIFY2(written.exitCode == 0, qPrintable(written.err));
     QVERIFY2(written.out.contains(
                  QRegularExpression(QStringLiteral("setpoint1 +%1 +%1 +OK").arg(changed))),
              qPrintable(written.out));
-    const Run compared = run({"diff", profile});
+    const FinishedRun compared = run({"diff", profile});
     QVERIFY2(compared.exitCode == 0, qPrintable(compared.out + compared.err));
 }
 
 void TestComPort::pollsReadings()
 {
-    const Run result = run({"poll", "--params", "1,3", "--interval", "10", "--count", "4"});
+    const FinishedRun result = run({"poll", "--params", "1,3", "--interval", "10", "--count", "4"});
     QVERIFY2(result.exitCode == 0, qPrintable(result.err));
     const QStringList lines = result.out.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 5);
