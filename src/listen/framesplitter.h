@@ -38,7 +38,9 @@ public:
         qint64 characterUs = 0;
         qint64 latencyUs = 0;
     };
-    // What an adapter may hold bytes back by; a USB one's latency timer is 16 ms by default.
+    // What an adapter may hold bytes back by; a USB one's latency timer is 16 ms by default. It is
+    // the adapter's and the same at every speed (a faster line fills its buffer sooner, if
+    // anything); the line's own silence, 3.5 characters, is added to it.
     static constexpr int kAdapterLatencyMs = 20;
     static constexpr int kPartialFrameWaitMs = 400;
     // Bytes that form no frame come out at most this many at a time.
