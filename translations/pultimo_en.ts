@@ -840,6 +840,10 @@
         <translation>Copy</translation>
     </message>
     <message>
+        <source>Сообщения программы, не поместившиеся в строке состояния</source>
+        <translation>Program messages that did not fit in the status line</translation>
+    </message>
+    <message>
         <source>Сохранить…</source>
         <translation>Save…</translation>
     </message>
@@ -1558,6 +1562,14 @@ There is NO WARRANTY, to the extent permitted by law.</translation>
     <message>
         <source>Прибор не найден. Искать на всех скоростях?</source>
         <translation>Device not found. Search at every speed?</translation>
+    </message>
+    <message>
+        <source>Порт %1 не найден. Выбрать порт в настройке?</source>
+        <translation>Port %1 not found. Choose a port in the settings?</translation>
+    </message>
+    <message>
+        <source>Порт не выбран. Выбрать порт в настройке?</source>
+        <translation>No port chosen. Choose a port in the settings?</translation>
     </message>
     <message>
         <source>Сетевой порт…</source>

@@ -33,11 +33,13 @@ LineLender::Loan::Loan(ExchangeEngine &engine, SerialPort &port, StatusView &sta
     // The line monitor watches the window's trace; the lent line's work belongs there too.
     engine.trace().follow(m_session.engine().trace());
     m_session.open();
+    m_return.due = true;
 }
 
 LineLender::Loan::PortReturn::~PortReturn()
 {
-    reopen(port, status);
+    if (due)
+        reopen(port, status);
 }
 
 LineLender::LineLender(ExchangeEngine &engine, SerialPort &port, StatusView &status)

@@ -56,11 +56,13 @@ private:
         LineSession &session() { return m_session; }
 
     private:
-        // Reopens the window's port once the session has let go of it, whatever became of it.
+        // Reopens the window's port once the session has let go of it, whatever became of it;
+        // not after a session that could not open it, whose error has said why already.
         struct PortReturn
         {
             SerialPort &port;
             StatusView &status;
+            bool due = false;
             ~PortReturn();
         };
 

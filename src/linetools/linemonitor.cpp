@@ -7,6 +7,7 @@
 #include "listenpanel.h"
 #include "monitortexts.h"
 #include "outputfile.h"
+#include "programnotes.h"
 #include "readingscsv.h"
 #include "serialport.h"
 
@@ -20,6 +21,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -33,6 +35,7 @@ namespace {
 constexpr QSize kInitialSize(1100, 520);
 constexpr int kNarrowColumn = 70;
 constexpr int kBytesColumn = 250;
+constexpr int kNoteLines = 3;
 
 QString chooseSaveFile(QWidget *parent)
 {
@@ -54,6 +57,7 @@ LineMonitor::LineMonitor(LineTrace &trace, QWidget *parent)
     , m_pause(new QCheckBox(MonitorTexts::pause()))
     , m_filter(new QComboBox)
     , m_table(new QTableView)
+    , m_notes(new QPlainTextEdit)
     , m_chooseSave(chooseSaveFile)
 {
     setObjectName(QStringLiteral("LineMonitor"));
@@ -78,6 +82,15 @@ LineMonitor::LineMonitor(LineTrace &trace, QWidget *parent)
     }
     m_table->setColumnWidth(LineTraceModel::Bytes, kBytesColumn);
     m_table->setColumnWidth(LineTraceModel::Outcome, kBytesColumn / 2);
+
+    // Below the transactions, apart from them: copying and saving take the transactions only.
+    m_notes->setObjectName(QStringLiteral("notes"));
+    m_notes->setReadOnly(true);
+    m_notes->setMaximumBlockCount(ProgramNotes::kKept);
+    m_notes->setPlaceholderText(MonitorTexts::notesPlaceholder());
+    m_notes->setFixedHeight(
+        kNoteLines * m_notes->fontMetrics().lineSpacing() +
+        2 * (m_notes->frameWidth() + int(m_notes->document()->documentMargin())));
 
     m_listen->setObjectName(QStringLiteral("listen"));
     m_listen->setCheckable(true);
@@ -109,6 +122,7 @@ LineMonitor::LineMonitor(LineTrace &trace, QWidget *parent)
     layout->addLayout(records);
     layout->addWidget(m_table, 3);
     layout->addWidget(m_listenPanel, 1);
+    layout->addWidget(m_notes);
 
     connect(m_pause, &QCheckBox::toggled, this, [this](bool paused) {
         m_ownModel->setPaused(paused);
@@ -149,6 +163,13 @@ void LineMonitor::setLender(LineLender *lender)
     m_listen->setEnabled(lender != nullptr);
 }
 
+void LineMonitor::setNotes(const ProgramNotes &notes)
+{
+    for (const QString &line : notes.lines())
+        m_notes->appendPlainText(line);
+    connect(&notes, &ProgramNotes::added, m_notes, &QPlainTextEdit::appendPlainText);
+}
+
 void LineMonitor::setReadingsView(ReadingsView *view)
 {
     m_listenPanel->setReadingsView(view);
@@ -168,7 +189,7 @@ QString LineMonitor::setListening(bool listening)
     try {
         m_listenPanel->start(line.portName, line.baud);
     } catch (const PortError &error) {
-        m_lender->giveBack();
+        // The window's port stays closed: it would not open either, and say so in a second box.
         return error.text();
     }
     showModel(m_listenModel);

@@ -8,6 +8,8 @@ class LineLender;
 class LineTrace;
 class LineTraceModel;
 class ListenPanel;
+class ProgramNotes;
+class QPlainTextEdit;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -37,6 +39,8 @@ public:
     void setLender(LineLender *lender);
     // Where a unit chosen in the Listen mode shows its readings.
     void setReadingsView(ReadingsView *view);
+    // Shows the program's notes, those so far and each one added.
+    void setNotes(const ProgramNotes &notes);
     // Starts or ends the Listen mode; an error text when the line cannot be opened, else empty.
     QString setListening(bool listening);
 
@@ -70,5 +74,6 @@ private:
     QCheckBox *m_pause;
     QComboBox *m_filter;
     QTableView *m_table;
+    QPlainTextEdit *m_notes;
     SaveChooser m_chooseSave;
 };

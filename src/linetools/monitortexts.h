@@ -93,6 +93,12 @@ inline QString copy()
 {
     return QCoreApplication::translate("MonitorTexts", "Копировать");
 }
+// Shown in the field of the program's notes while it is empty.
+inline QString notesPlaceholder()
+{
+    return QCoreApplication::translate("MonitorTexts",
+                                       "Сообщения программы, не поместившиеся в строке состояния");
+}
 inline QString exportButton()
 {
     return QCoreApplication::translate("MonitorTexts", "Сохранить…");

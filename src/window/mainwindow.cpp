@@ -30,6 +30,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -57,7 +58,7 @@ std::optional<QString> openWhileOperatorWaits(SerialPort &port)
 }
 
 constexpr int kNarrowAddressGroup = 122;
-// At most, in the status line; a longer name gives way in its middle.
+// The port's field; a longer name gives way in its middle.
 constexpr int kPortFieldWidth = 150;
 constexpr int kWideAddressGroup = 200;
 
@@ -112,15 +113,11 @@ Tz::Tz(const QString &configPath, const AppConfig &config, QWidget *parent)
     m_ui->PageControl1->setFocusPolicy(Qt::NoFocus);
     m_ui->PageControl1->setCurrentWidget(m_parameters);
     m_statusPanel->setObjectName(QStringLiteral("StatusPanel"));
-    // A long status gives way in its middle rather than pushing the buttons beside it out of the
-    // window; the whole of it is the tool tip then.
+    // The status line is the texts' alone, all of its width: the port in use and the line's tools
+    // are up in the menu's row. A status longer than the line still gives way in its middle; the
+    // whole of it is the tool tip then, and a note in the monitor.
     m_ui->StatusBar1->addWidget(m_statusPanel, 1);
     m_ui->StatusBar1->setSizeGripEnabled(false);
-    // The port in use, always in view; it opens the settings dialog to choose another.
-    m_portField = addStatusButton("PortField", QString(), &Tz::ToolButton3Click);
-    m_portField->setMaximumWidth(FormScale::scaled(kPortFieldWidth));
-    m_scanButton = addStatusButton("scanButton", LineToolTexts::scanButton(), &Tz::scanLine);
-    addStatusButton("monitorButton", MonitorTexts::monitorButton(), &Tz::showLineMonitor);
     addToolsMenu();
     // Once the pages and the status line are in: the form's size is theirs.
     FormScale::scrollSideways(*m_ui->ToolBar1);
@@ -285,6 +282,9 @@ void Tz::ShowStatus(const QString &text)
 {
     m_statusTimer.start();
     m_statusPanel->setText(m_countersShown ? withCounters(text) : text);
+    // Cut in the line, kept whole in the monitor (as well as in the tool tip).
+    if (m_statusPanel->isCut())
+        m_notes.add(m_statusPanel->text());
 }
 
 QString Tz::withCounters(const QString &text) const
@@ -444,7 +444,7 @@ void Tz::BitBtn21Click()
 void Tz::scanLine()
 {
     // The line is there to lend once the start-up has run.
-    if (!m_lender)
+    if (!m_lender || !portAtHand())
         return;
     m_lender->lend([this](LineSession &session) {
         ScanDialog dialog(session, ScanDialog::fullPlan(), this);
@@ -461,9 +461,23 @@ void Tz::offerLineScan()
         scanLine();
 }
 
+bool Tz::portAtHand()
+{
+    const QString port = m_port->port();
+    if (!portIsMissing(port))
+        return true;
+    const QString question = port.isEmpty() ? WindowTexts::noPortOfferSettings()
+                                            : WindowTexts::portMissingOfferSettings().arg(port);
+    if (QMessageBox::question(this, ProgramInfo::kProductName, question) != QMessageBox::Yes)
+        return false;
+    ToolButton3Click();
+    // A port chosen there and opened: the tool asked for goes on with it.
+    return m_port->isOpen();
+}
+
 void Tz::commissionLine()
 {
-    if (!m_lender)
+    if (!m_lender || !portAtHand())
         return;
     // Not modal: the monitor and the manual stay at hand during a run.
     QWidget *dialog = m_lender->lendToWindow([this](LineSession &session) {
@@ -525,6 +539,7 @@ void Tz::showLineMonitor()
         m_monitor = std::make_unique<LineMonitor>(m_engine->trace());
         m_monitor->setLender(m_lender.get());
         m_monitor->setReadingsView(m_readings);
+        m_monitor->setNotes(m_notes);
     }
     m_monitor->show();
     m_monitor->raise();
@@ -552,17 +567,31 @@ void Tz::addToolsMenu()
     m_scanAction = add("ScanAction", LineToolTexts::scanButton(), &Tz::scanLine);
     add("CommissionAction", LineToolTexts::commissionAction(), &Tz::commissionLine);
     add("MonitorAction", MonitorTexts::monitorButton(), &Tz::showLineMonitor);
+    // At the row's end: the port in use, always in view (it opens the settings dialog to choose
+    // another), and the tools used most as buttons.
+    auto *corner = new QWidget;
+    corner->setObjectName(QStringLiteral("PortAndTools"));
+    auto *row = new QHBoxLayout(corner);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_portField = makeButton("PortField", QString(), &Tz::ToolButton3Click);
+    // Of one width whatever the name, so that the row need not be laid out anew for a new port.
+    m_portField->setFixedWidth(FormScale::scaled(kPortFieldWidth));
+    m_scanButton = makeButton("scanButton", LineToolTexts::scanButton(), &Tz::scanLine);
+    for (QToolButton *button :
+         {m_portField, m_scanButton,
+          makeButton("monitorButton", MonitorTexts::monitorButton(), &Tz::showLineMonitor)})
+        row->addWidget(button);
+    menuBar()->setCornerWidget(corner);
     // The menu's row comes above the form as designed, not out of its room.
     resize(width(), height() + menuBar()->sizeHint().height());
 }
 
-QToolButton *Tz::addStatusButton(const char *name, const QString &text, void (Tz::*action)())
+QToolButton *Tz::makeButton(const char *name, const QString &text, void (Tz::*action)())
 {
     auto *button = new QToolButton;
     button->setObjectName(QLatin1String(name));
     button->setText(text);
     button->setAutoRaise(true);
-    m_ui->StatusBar1->addPermanentWidget(button);
     connect(button, &QToolButton::clicked, this, action);
     return button;
 }

@@ -4,6 +4,7 @@
 #include "exchangedata.h"
 #include "exchangeview.h"
 #include "portlist.h"
+#include "programnotes.h"
 
 #include <QMainWindow>
 #include <QMessageBox>
@@ -99,10 +100,15 @@ private:
     void BitBtn24Click();
     void showLineMonitor();
     void showManual();
-    QToolButton *addStatusButton(const char *name, const QString &text, void (Tz::*action)());
-    // The line's tools, each an entry of its own.
+    // A flat button that calls `action`, for the window to place.
+    QToolButton *makeButton(const char *name, const QString &text, void (Tz::*action)());
+    // The line's tools, each an entry of its own; the port's field and the scan and monitor
+    // buttons beside them.
     void addToolsMenu();
     void offerLineScan();
+    // True when the window's port is there to lend. Else offers the settings dialog, in one box,
+    // and is true when a port chosen there has opened.
+    bool portAtHand();
     void setProtocolPanelOpen(bool open);
     void scanLine();
     void commissionLine();
@@ -113,7 +119,7 @@ private:
     void startUpdateCheck();
     void saveConfig();
     QString portToOpen() const;
-    // The status line's field of the port in use follows the port's name.
+    // The field of the port in use follows the port's name.
     void showPortInUse();
     QString portMissingText() const;
     int replyTimeout() const;
@@ -131,6 +137,7 @@ private:
     ParametersPage *m_parameters;
     ReadingsPage *m_readings;
     MiddleElidedLabel *m_statusPanel;
+    ProgramNotes m_notes; // status texts the line could not show whole
     QToolButton *m_portField;
     QToolButton *m_scanButton = nullptr;
     QAction *m_scanAction = nullptr;

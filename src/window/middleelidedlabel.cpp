@@ -18,8 +18,7 @@ QSize MiddleElidedLabel::minimumSizeHint() const
 bool MiddleElidedLabel::event(QEvent *event)
 {
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
-        const QString shown = shownText();
-        if (shown != text())
+        if (isCut())
             QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), text(), this);
         else
             QToolTip::hideText();
@@ -30,12 +29,11 @@ bool MiddleElidedLabel::event(QEvent *event)
 
 void MiddleElidedLabel::paintEvent(QPaintEvent *event)
 {
-    const QString shown = shownText();
-    if (shown == text()) {
+    if (!isCut()) {
         QLabel::paintEvent(event);
         return;
     }
     QPainter painter(this);
-    style()->drawItemText(&painter, contentsRect(), int(alignment()), palette(), isEnabled(), shown,
-                          foregroundRole());
+    style()->drawItemText(&painter, contentsRect(), int(alignment()), palette(), isEnabled(),
+                          shownText(), foregroundRole());
 }

@@ -13,6 +13,8 @@ public:
 
     // What the label shows now, as the operator sees it.
     QString shownText() const;
+    // The text does not fit: its middle is left out.
+    bool isCut() const { return shownText() != text(); }
     // Any width will do: the text gives way.
     QSize minimumSizeHint() const override;
 

@@ -112,6 +112,16 @@ inline QString noPortConfigured()
     return QCoreApplication::translate(
         "WindowTexts", "Порт не выбран. Выберите порт: \"%1\", или найдите прибор: \"%2\"");
 }
+// Asked when a line tool is called for without a port to work on. %1 the port.
+inline QString portMissingOfferSettings()
+{
+    return QCoreApplication::translate("WindowTexts",
+                                       "Порт %1 не найден. Выбрать порт в настройке?");
+}
+inline QString noPortOfferSettings()
+{
+    return QCoreApplication::translate("WindowTexts", "Порт не выбран. Выбрать порт в настройке?");
+}
 // The status line's field of the port in use.
 inline QString noPort()
 {

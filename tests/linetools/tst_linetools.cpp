@@ -181,7 +181,7 @@ void TestLineTools::scanListsTheLineAndPickingSetsTheWindowsLine()
         table->selectRow(address.first()->row());
         child<QPushButton>(dialog, "PickButton")->click();
     };
-    // Beside the line monitor in the status line.
+    // Beside the line monitor, at the end of the menu's row.
     auto *scan = fixture.find<QAbstractButton>("scanButton");
     QVERIFY(scan->isVisible());
     QCOMPARE(scan->parentWidget(), fixture.find<QWidget>("monitorButton")->parentWidget());

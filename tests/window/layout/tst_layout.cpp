@@ -5,18 +5,17 @@
 #include "manualwindow.h"
 #include "scandialog.h"
 #include "settingsform.h"
+#include "systemlook.h"
 #include "windowfixture.h"
 #include "windowtexts.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -25,18 +24,14 @@
 #include <QScrollBar>
 #include <QStyleOptionComboBox>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QToolButton>
 
 namespace {
 
-// Set in the copy of this program that runs at another scale or on another screen.
-constexpr char kChildMarker[] = "PULTIMO_LAYOUT_AT_SCALE";
 // Rounds of layout requests that reach from a control to its window.
 constexpr int kLayoutRounds = 20;
 // Room a window manager's frame and title bar may take.
 constexpr QSize kFrameRoom(16, 40);
-constexpr int kChildMs = 10 * 60 * 1000;
 // Room a line edit keeps between its frame and its text.
 constexpr int kLineEditMargins = 2 * 2;
 // Between a button's icon and its text.
@@ -276,7 +271,7 @@ ModalResponder::Answer closeOnceChecked(const QString &name)
     return [name](QWidget *dialog) {
         verifyLayout(*dialog, name);
         qobject_cast<QDialog *>(dialog)->reject();
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), kChildMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), SystemLook::kCopyMs);
     };
 }
 
@@ -309,17 +304,13 @@ void LayoutTest::initTestCase()
 
 void LayoutTest::formsFitTheirTextsAtEveryFontSize_data()
 {
-    QTest::addColumn<int>("points");
-    for (int points = 8; points <= 14; ++points)
-        QTest::addRow("%d pt", points) << points;
+    SystemLook::addFontSizes();
 }
 
 void LayoutTest::formsFitTheirTextsAtEveryFontSize()
 {
     QFETCH(int, points);
-    QFont font = QApplication::font();
-    font.setPointSize(points);
-    QApplication::setFont(font);
+    SystemLook::useFontSize(points);
     WindowFixture fixture(0, {}, false);
     fixture.start();
 
@@ -365,7 +356,7 @@ void LayoutTest::formsFitTheirTextsAtEveryFontSize()
     verifyLayout(*commissioning, QStringLiteral("commissioning"));
     commissioning->close();
     // Gone, and the line given back with it.
-    QTRY_VERIFY_WITH_TIMEOUT(!commissioning, kChildMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!commissioning, SystemLook::kCopyMs);
 
     // A profile saved from the parameters page.
     const QString profile = fixture.folder.filePath(QStringLiteral("unit.json"));
@@ -394,10 +385,7 @@ void LayoutTest::formsFitTheirTextsAtHigherScales()
 
 void LayoutTest::formsFitSmallScreens_data()
 {
-    QTest::addColumn<QSize>("screen");
-    // A small laptop at 100 %; 1920 × 1080 at 150 % and 2560 × 1440 at 200 %.
-    QTest::newRow("1024×600") << QSize(1024, 600);
-    QTest::newRow("1280×720") << QSize(1280, 720);
+    SystemLook::addSmallScreens();
 }
 
 void LayoutTest::formsFitSmallScreens()
@@ -408,40 +396,9 @@ void LayoutTest::formsFitSmallScreens()
 
 void LayoutTest::verifyCopyPasses(const QByteArray &scale, QSize screen)
 {
-    if (qEnvironmentVariableIsSet(kChildMarker))
+    if (SystemLook::isCopy())
         QSKIP("the copy at another scale or screen runs only the font sizes");
-    // The scale and the screens are read once, when the application starts: a copy of this
-    // program runs with them.
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale));
-    environment.insert(QLatin1String(kChildMarker), QStringLiteral("1"));
-    QTemporaryDir folder;
-    const QString screens = folder.filePath(QStringLiteral("screens.json"));
-    QFile file(screens);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral(R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": %1,
-                                "height": %2, "logicalDpi": 96, "logicalBaseDpi": 96,
-                                "dpr": 1}]})")
-                   .arg(screen.width())
-                   .arg(screen.height())
-                   .toUtf8());
-    file.close();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
-                       QStringLiteral("offscreen:configfile=") + screens);
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("formsFitTheirTextsAtEveryFontSize")});
-    QVERIFY(child.waitForFinished(kChildMs));
-    // The copy's failures without its platform's warnings, which would bury them.
-    QByteArrayList failures;
-    for (const QByteArray &line : child.readAll().split('\n')) {
-        if (!line.startsWith("QWARN") && !line.startsWith("PASS"))
-            failures << line;
-    }
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-             failures.join('\n').constData());
+    SystemLook::verifyPasses({QStringLiteral("formsFitTheirTextsAtEveryFontSize")}, scale, screen);
 }
 
 void LayoutTest::largerFontScalesTheFormsByItsRatio()
