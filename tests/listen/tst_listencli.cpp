@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTest>
@@ -209,6 +210,11 @@ void TestListenCli::listenerHearsWhatThePollerHad()
     const QString both = "poller:   " + texts(polled) + "\nlistener: " + texts(listened) +
                          "\nstderr: " + QString::fromUtf8(listener.readAllStandardError()) +
                          "\nheard:\n" + heard;
+    // A failure's message is cut short; the whole of it goes to the log.
+    const auto guard = qScopeGuard([&] {
+        if (QTest::currentTestFailed())
+            qInfo().noquote() << both;
+    });
     QVERIFY2(polled.size() >= kReadings, qPrintable(both));
     QVERIFY2(listened.size() == polled.size(), qPrintable(both));
     for (qsizetype i = 0; i < polled.size(); ++i)
