@@ -67,15 +67,6 @@ void FrameSplitter::split(qint64 silenceUs, std::vector<HeardPiece> &pieces)
         }
         if (replyMayFollow && mayGrowAt(0, kReplyShapes) && !frameAfterSilence())
             return;
-        // Right behind a request no master speaks: a whole reply's worth that fails its CRC is
-        // the reply spoiled, whatever shorter frame may check within it.
-        if (const int length = wholeReplyAt0();
-            length && m_replyDue && m_times.front() - m_requestEndUs < m_timing.gapUs) {
-            for (int i = 0; i < length; ++i)
-                takeNoiseByte(pieces);
-            m_replyDue = false;
-            continue;
-        }
         if (const int length = goodFrameAt(0, shapes)) {
             takeFrame(length, shapes, pieces);
             continue;
@@ -118,19 +109,6 @@ bool FrameSplitter::mayGrowAt(int at, FrameShapes wanted) const
     });
 }
 
-int FrameSplitter::wholeReplyAt0() const
-{
-    const auto *bytes = reinterpret_cast<const uint8_t *>(m_bytes.constData());
-    const int available = int(m_bytes.size());
-    int whole = 0;
-    for (const ShapeLength &candidate : frameLengths(bytes, available, m_protocol)) {
-        if ((candidate.shape & kReplyShapes) && candidate.length > 0 &&
-            candidate.length <= available && (!whole || candidate.length < whole))
-            whole = candidate.length;
-    }
-    return whole;
-}
-
 bool FrameSplitter::frameAfterSilence() const
 {
     for (int at = 1; at < m_bytes.size(); ++at) {
@@ -148,7 +126,6 @@ void FrameSplitter::takeFrame(int length, FrameShapes shapes, std::vector<HeardP
     pieces.push_back(
         {m_bytes.first(length), m_times.front(), m_times[std::size_t(length) - 1], shapes});
     m_replyDue = (shapes & kRequestShapes) && !(shapes & kReplyShapes);
-    m_requestEndUs = m_times[std::size_t(length) - 1];
     m_bytes.remove(0, length);
     m_times.erase(m_times.begin(), m_times.begin() + length);
 }

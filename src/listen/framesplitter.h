@@ -66,9 +66,6 @@ private:
     int goodFrameAt(int at, FrameShapes &shapes, FrameShapes wanted = kAllShapes) const;
     // Whether a frame of a `wanted` shape at `at` may still grow out of the bytes heard so far.
     bool mayGrowAt(int at, FrameShapes wanted = kAllShapes) const;
-    // The length of the shortest reply that the first bytes begin and that is all heard; 0 if
-    // none.
-    int wholeReplyAt0() const;
     // Whether a whole good frame begins after a silence somewhere behind the first byte.
     bool frameAfterSilence() const;
     void takeFrame(int length, FrameShapes shapes, std::vector<HeardPiece> &pieces);
@@ -84,6 +81,5 @@ private:
     // followed by a zero byte checks with it too (the CRC of a good frame is zero and stays so),
     // so a reply ending in zero also checks without it, and may then read as a request.
     bool m_replyDue = false;
-    qint64 m_requestEndUs = 0; // when the last frame ended, as heard
     qint64 m_lastHeardUs = 0;
 };
