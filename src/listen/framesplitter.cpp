@@ -68,6 +68,15 @@ void FrameSplitter::split(qint64 silenceUs, std::vector<HeardPiece> &pieces)
         if (replyMayFollow && mayGrowAt(0, kReplyShapes) && !frameAfterSilence())
             return;
         if (const int length = goodFrameAt(0, shapes)) {
+            if (m_replyDue && (shapes & kModbusRequest) && modbusReplyOfLengthAt0(length + 1)) {
+                // A good frame stays good with a zero byte after it: this is the Modbus reply
+                // that ended in one, spoiled in that byte. (A native reply is often one byte
+                // longer than its request: there it is the next request, heard whole.)
+                for (int i = 0; i <= length; ++i)
+                    takeNoiseByte(pieces);
+                m_replyDue = false;
+                continue;
+            }
             takeFrame(length, shapes, pieces);
             continue;
         }
@@ -107,6 +116,17 @@ bool FrameSplitter::mayGrowAt(int at, FrameShapes wanted) const
         return (candidate.shape & wanted) &&
                (candidate.length == 0 || candidate.length > available);
     });
+}
+
+bool FrameSplitter::modbusReplyOfLengthAt0(int length) const
+{
+    const auto *bytes = reinterpret_cast<const uint8_t *>(m_bytes.constData());
+    const int available = int(m_bytes.size());
+    const auto lengths = frameLengths(bytes, available, m_protocol);
+    return length <= available &&
+           std::any_of(lengths.begin(), lengths.end(), [length](const ShapeLength &candidate) {
+               return candidate.shape == kModbusReply && candidate.length == length;
+           });
 }
 
 bool FrameSplitter::frameAfterSilence() const

@@ -173,6 +173,9 @@ void TestFrameSplitter::framesAreCutByWhatTheProtocolsSay_data()
                   {hex(kModbusReplyEndingInZero.first(8)), 20},
                   {hex(kModbusReplyEndingInZero.sliced(8)), 1}}
         << a << QStringList{frame(kModbusGetVal), frame(kModbusReplyEndingInZero)};
+    QTest::newRow("that reply spoiled in its last byte, after its request")
+        << Bursts{{hex(kModbusGetVal)}, {"010304000042c4cb04", 1}} << a
+        << QStringList{frame(kModbusGetVal), noise("010304000042c4cb04")};
     QTest::newRow("the same bytes after a reply: a request, then a zero")
         << Bursts{{hex(kModbusGetVal)},
                   {hex(kModbusValReply), 20},
