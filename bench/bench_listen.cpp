@@ -93,6 +93,9 @@ void decodeOnly()
                 heard, kDecodedExchanges, kDecodedExchanges / elapsed,
                 cpu * 1e6 / kDecodedExchanges, kBaud, lineRate,
                 (kDecodedExchanges / elapsed) / lineRate);
+    std::printf("listen decoding: pairs_per_s=%.0f cpu_per_pair_us=%.2f headroom=%.0f\n",
+                kDecodedExchanges / elapsed, cpu * 1e6 / kDecodedExchanges,
+                (kDecodedExchanges / elapsed) / lineRate);
 }
 
 // Writes exchanges to the terminal at the line's pace until told to stop; counts them.
@@ -159,6 +162,8 @@ void live()
                 "%.1f µs listener CPU per exchange, %.1f %% of one core\n",
                 kBaud, kLiveSeconds, int(line.sent), heard, failed, cpu * 1e6 / std::max(heard, 1),
                 cpu * 100 / kLiveSeconds);
+    std::printf("listen live: sent=%d heard=%d missed=%d cpu_per_pair_us=%.1f\n", int(line.sent),
+                heard, std::max(int(line.sent) - heard, 0), cpu * 1e6 / std::max(heard, 1));
 }
 
 } // namespace

@@ -85,8 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FuzzedDataProvider input(data, size);
     const auto protocol = ListenProtocol(input.ConsumeIntegralInRange<int>(0, 2));
     const int baud = input.PickValueInArray({1200, 9600, 19200, 115200});
-    FrameSplitter splitter(protocol, FrameSplitter::timingFor(baud));
-    FramePairer pairer;
+    const FrameSplitter::Timing timing = FrameSplitter::timingFor(baud);
+    FrameSplitter splitter(protocol, timing);
+    FramePairer pairer(timing);
     Tally tally;
     QByteArray heard;
     qint64 now = 0;

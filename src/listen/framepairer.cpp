@@ -88,7 +88,7 @@ void FramePairer::takeNoise(const HeardPiece &piece, std::vector<ListenEvent> &e
 
 const FramePairer::Reading *FramePairer::answered(const HeardPiece &reply) const
 {
-    if (!m_waiting)
+    if (!m_waiting || beganBeforeTheRequestEnded(reply))
         return nullptr;
     const QByteArray &request = m_waiting->request.bytes;
     for (const Reading &reading : m_waiting->readings) {
@@ -101,6 +101,13 @@ const FramePairer::Reading *FramePairer::answered(const HeardPiece &reply) const
             return &reading;
     }
     return nullptr;
+}
+
+bool FramePairer::beganBeforeTheRequestEnded(const HeardPiece &reply) const
+{
+    // Either end may have been held back by the adapter.
+    const qint64 shortestUs = reply.bytes.size() * m_timing.characterUs - m_timing.latencyUs;
+    return reply.endUs - m_waiting->request.endUs < shortestUs;
 }
 
 void FramePairer::close(const Reading &reading, const HeardPiece *reply,

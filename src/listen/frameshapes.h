@@ -20,6 +20,8 @@ using FrameShapes = uint8_t;
 inline constexpr FrameShapes kNativeShapes = kNativeRequest | kNativeReply;
 inline constexpr FrameShapes kModbusShapes = kModbusRequest | kModbusReply | kModbusException;
 inline constexpr FrameShapes kRequestShapes = kNativeRequest | kModbusRequest;
+inline constexpr FrameShapes kReplyShapes = kNativeReply | kModbusReply | kModbusException;
+inline constexpr FrameShapes kAllShapes = kNativeShapes | kModbusShapes;
 
 // A length a frame beginning with some bytes would have in one shape; 0 while more bytes are
 // needed to tell it.

@@ -20,8 +20,10 @@ FrameSplitter::Timing FrameSplitter::timingFor(int baud, int latencyMs)
 {
     const qint64 characters =
         baud > 0 ? kGapTenthsOfCharacter * kBitsPerCharacter * kUsPerSecond / (10 * baud) : 0;
-    const qint64 gap = std::max(characters, kShortestGapUs) + latencyMs * kUsPerMs;
-    return {gap, gap + kPartialFrameWaitMs * kUsPerMs};
+    const qint64 latency = latencyMs * kUsPerMs;
+    const qint64 gap = std::max(characters, kShortestGapUs) + latency;
+    const qint64 character = baud > 0 ? kBitsPerCharacter * kUsPerSecond / baud : 0;
+    return {gap, gap + kPartialFrameWaitMs * kUsPerMs, character, latency};
 }
 
 FrameSplitter::FrameSplitter(ListenProtocol protocol, Timing timing)
@@ -37,25 +39,44 @@ std::vector<HeardPiece> FrameSplitter::take(const QByteArray &bytes, qint64 nowU
     m_bytes += bytes;
     m_times.insert(m_times.end(), std::size_t(bytes.size()), nowUs);
     m_lastHeardUs = nowUs;
-    split(false, pieces);
+    split(0, pieces);
     return pieces;
 }
 
 std::vector<HeardPiece> FrameSplitter::idle(qint64 nowUs)
 {
     std::vector<HeardPiece> pieces;
-    if (nowUs - m_lastHeardUs >= m_timing.giveUpUs) {
-        split(true, pieces);
+    const qint64 silenceUs = nowUs - m_lastHeardUs;
+    if (silenceUs >= m_timing.gapUs)
+        split(silenceUs, pieces);
+    if (silenceUs >= m_timing.giveUpUs)
         flushNoise(pieces);
-    }
     return pieces;
 }
 
-void FrameSplitter::split(bool givingUp, std::vector<HeardPiece> &pieces)
+void FrameSplitter::split(qint64 silenceUs, std::vector<HeardPiece> &pieces)
 {
+    const bool givingUp = silenceUs >= m_timing.giveUpUs;
     while (!m_bytes.isEmpty()) {
+        // A reply is no longer waited for once the line fell silent behind what was heard.
+        const bool replyMayFollow = m_replyDue && silenceUs < m_timing.gapUs;
         FrameShapes shapes = 0;
+        if (const int length = goodFrameAt(0, shapes, m_replyDue ? kReplyShapes : kAllShapes)) {
+            takeFrame(length, shapes, pieces);
+            continue;
+        }
+        if (replyMayFollow && mayGrowAt(0, kReplyShapes) && !frameAfterSilence())
+            return;
         if (const int length = goodFrameAt(0, shapes)) {
+            if (m_replyDue && (shapes & kModbusRequest) && modbusReplyOfLengthAt0(length + 1)) {
+                // A good frame stays good with a zero byte after it: this is the Modbus reply
+                // that ended in one, spoiled in that byte. (A native reply is often one byte
+                // longer than its request: there it is the next request, heard whole.)
+                for (int i = 0; i <= length; ++i)
+                    takeNoiseByte(pieces);
+                m_replyDue = false;
+                continue;
+            }
             takeFrame(length, shapes, pieces);
             continue;
         }
@@ -65,7 +86,7 @@ void FrameSplitter::split(bool givingUp, std::vector<HeardPiece> &pieces)
     }
 }
 
-int FrameSplitter::goodFrameAt(int at, FrameShapes &shapes) const
+int FrameSplitter::goodFrameAt(int at, FrameShapes &shapes, FrameShapes wanted) const
 {
     const auto *bytes = reinterpret_cast<const uint8_t *>(m_bytes.constData()) + at;
     const int available = int(m_bytes.size()) - at;
@@ -73,7 +94,8 @@ int FrameSplitter::goodFrameAt(int at, FrameShapes &shapes) const
     // The shortest whole frame that checks: it is over first.
     for (const ShapeLength &candidate : frameLengths(bytes, available, m_protocol)) {
         const int length = candidate.length;
-        if (length == 0 || length > available || (found && length > found))
+        if (!(candidate.shape & wanted) || length == 0 || length > available ||
+            (found && length > found))
             continue;
         if (crc(bytes, uint16_t(length)) != 0)
             continue;
@@ -85,14 +107,26 @@ int FrameSplitter::goodFrameAt(int at, FrameShapes &shapes) const
     return found;
 }
 
-bool FrameSplitter::mayGrowAt(int at) const
+bool FrameSplitter::mayGrowAt(int at, FrameShapes wanted) const
 {
     const auto *bytes = reinterpret_cast<const uint8_t *>(m_bytes.constData()) + at;
     const int available = int(m_bytes.size()) - at;
     const auto lengths = frameLengths(bytes, available, m_protocol);
-    return std::any_of(lengths.begin(), lengths.end(), [available](const ShapeLength &candidate) {
-        return candidate.length == 0 || candidate.length > available;
+    return std::any_of(lengths.begin(), lengths.end(), [=](const ShapeLength &candidate) {
+        return (candidate.shape & wanted) &&
+               (candidate.length == 0 || candidate.length > available);
     });
+}
+
+bool FrameSplitter::modbusReplyOfLengthAt0(int length) const
+{
+    const auto *bytes = reinterpret_cast<const uint8_t *>(m_bytes.constData());
+    const int available = int(m_bytes.size());
+    const auto lengths = frameLengths(bytes, available, m_protocol);
+    return length <= available &&
+           std::any_of(lengths.begin(), lengths.end(), [length](const ShapeLength &candidate) {
+               return candidate.shape == kModbusReply && candidate.length == length;
+           });
 }
 
 bool FrameSplitter::frameAfterSilence() const
@@ -111,6 +145,7 @@ void FrameSplitter::takeFrame(int length, FrameShapes shapes, std::vector<HeardP
     flushNoise(pieces);
     pieces.push_back(
         {m_bytes.first(length), m_times.front(), m_times[std::size_t(length) - 1], shapes});
+    m_replyDue = (shapes & kRequestShapes) && !(shapes & kReplyShapes);
     m_bytes.remove(0, length);
     m_times.erase(m_times.begin(), m_times.begin() + length);
 }

@@ -33,8 +33,14 @@ public:
         // Silence after which bytes waiting to complete a frame are taken as no frame: as long as
         // a master waits for a reply that is still arriving.
         qint64 giveUpUs = 0;
+        // A character on the line, and how much later than on the line the adapter may hand
+        // bytes over.
+        qint64 characterUs = 0;
+        qint64 latencyUs = 0;
     };
-    // What an adapter may hold bytes back by; a USB one's latency timer is 16 ms by default.
+    // What an adapter may hold bytes back by; a USB one's latency timer is 16 ms by default. It is
+    // the adapter's and the same at every speed (a faster line fills its buffer sooner, if
+    // anything); the line's own silence, 3.5 characters, is added to it.
     static constexpr int kAdapterLatencyMs = 20;
     static constexpr int kPartialFrameWaitMs = 400;
     // Bytes that form no frame come out at most this many at a time.
@@ -53,11 +59,15 @@ public:
     ListenProtocol protocol() const { return m_protocol; }
 
 private:
-    void split(bool givingUp, std::vector<HeardPiece> &pieces);
-    // The length of a whole frame with a good CRC at `at` and the shapes it reads in; 0 if none.
-    int goodFrameAt(int at, FrameShapes &shapes) const;
-    // Whether a frame at `at` may still grow out of the bytes heard so far.
-    bool mayGrowAt(int at) const;
+    // Cuts what waits; `silenceUs`: how long the line has been silent behind it.
+    void split(qint64 silenceUs, std::vector<HeardPiece> &pieces);
+    // The length of a whole frame with a good CRC at `at` and the `wanted` shapes it reads in;
+    // 0 if none.
+    int goodFrameAt(int at, FrameShapes &shapes, FrameShapes wanted = kAllShapes) const;
+    // Whether a frame of a `wanted` shape at `at` may still grow out of the bytes heard so far.
+    bool mayGrowAt(int at, FrameShapes wanted = kAllShapes) const;
+    // Whether the first bytes begin a Modbus reply of `length` and are that many.
+    bool modbusReplyOfLengthAt0(int length) const;
     // Whether a whole good frame begins after a silence somewhere behind the first byte.
     bool frameAfterSilence() const;
     void takeFrame(int length, FrameShapes shapes, std::vector<HeardPiece> &pieces);
@@ -69,5 +79,9 @@ private:
     QByteArray m_bytes;          // heard, not yet in a piece
     std::vector<qint64> m_times; // when each of m_bytes was heard
     HeardPiece m_noise;          // bytes known to form no frame, not yet given out
+    // The last frame was a request: what follows is read as its reply where it can be. A frame
+    // followed by a zero byte checks with it too (the CRC of a good frame is zero and stays so),
+    // so a reply ending in zero also checks without it, and may then read as a request.
+    bool m_replyDue = false;
     qint64 m_lastHeardUs = 0;
 };

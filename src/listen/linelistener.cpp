@@ -1,5 +1,7 @@
 #include "linelistener.h"
 
+#include "lineaddress.h"
+
 LineListener::LineListener(QObject *parent)
     : QObject(parent)
 {
@@ -15,8 +17,11 @@ LineListener::LineListener(QObject *parent)
 void LineListener::start(const QString &portName, qint32 baudRate, ListenProtocol protocol)
 {
     stop();
-    m_splitter.emplace(protocol, FrameSplitter::timingFor(baudRate));
-    m_pairer = {};
+    const FrameSplitter::Timing timing = FrameSplitter::timingFor(baudRate);
+    m_splitter.emplace(protocol, timing);
+    // Over a network bytes come when TCP delivers them: when they are heard says nothing of when
+    // they were on the line.
+    m_pairer = FramePairer(lineAddress(portName).isNetwork() ? FrameSplitter::Timing{} : timing);
     m_line.open(portName, baudRate);
     m_clock.start();
     m_started = QDateTime::currentDateTime();

@@ -98,14 +98,15 @@ ReplySearch Scan::run()
         }
         ++offset;
     }
-    // A whole answer's worth of bytes that nothing above explains: an answer spoiled where it says
-    // where it comes from.
-    if (!found.spoiled.found() && !found.foreign.found() && left(afterEcho) >= m_expected.length)
-        found.spoiled = {afterEcho, m_expected.length};
     // Within a spoiled answer its own bytes start nothing that is still to come.
     found.waiting =
         lastUnfinished >= 0 &&
         (!found.spoiled.found() || lastUnfinished >= found.spoiled.offset + found.spoiled.length);
+    // A whole answer's worth of bytes that nothing above explains: an answer spoiled where it says
+    // where it comes from. An answer's start among them may still be completed: noise that a
+    // driver left in front of the reply.
+    if (!found.spoiled.found() && !found.foreign.found() && left(afterEcho) >= m_expected.length)
+        found.spoiled = {afterEcho, m_expected.length};
     return found;
 }
 

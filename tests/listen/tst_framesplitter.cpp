@@ -28,6 +28,8 @@ const QByteArray kModbusSetBright = framehex::withCrc("010603ee0002");
 const QByteArray kModbusExceptionReply = framehex::withCrc("018302");
 const QByteArray kModbusReadInputs = framehex::withCrc("110400080001");
 const QByteArray kModbusInputsReply = framehex::withCrc("1104020102");
+// A reply whose last CRC byte is zero: without it, it is a read request with a good CRC.
+const QByteArray kModbusReplyEndingInZero = QByteArray::fromHex("010304000042c4cb00");
 
 QByteArray hex(const QByteArray &bytes)
 {
@@ -73,10 +75,11 @@ struct Heard
     QStringList events;
 };
 
-Heard hear(const Bursts &bursts, ListenProtocol protocol = ListenProtocol::Auto)
+Heard hear(const Bursts &bursts, ListenProtocol protocol = ListenProtocol::Auto, int baud = kBaud)
 {
-    FrameSplitter splitter(protocol, FrameSplitter::timingFor(kBaud));
-    FramePairer pairer;
+    const FrameSplitter::Timing timing = FrameSplitter::timingFor(baud);
+    FrameSplitter splitter(protocol, timing);
+    FramePairer pairer(timing);
     Heard heard;
     qint64 now = 0;
     const auto pass = [&](const std::vector<HeardPiece> &pieces) {
@@ -114,6 +117,8 @@ private slots:
     void framesAreCutByWhatTheProtocolsSay();
     void requestsArePairedWithTheirReplies_data();
     void requestsArePairedWithTheirReplies();
+    void aReplyTooSoonAnswersAnEarlierRequest_data();
+    void aReplyTooSoonAnswersAnEarlierRequest();
     void silenceWidensWithTheAdapterLatency();
 };
 
@@ -163,6 +168,24 @@ void TestFrameSplitter::framesAreCutByWhatTheProtocolsSay_data()
         << a
         << QStringList{frame(kNativeGetBright), frame(kNativeBrightReply), noise("0317"),
                        frame(kNativeGetBright)};
+    QTest::newRow("a reply ending in zero, after its request")
+        << Bursts{{hex(kModbusGetVal)},
+                  {hex(kModbusReplyEndingInZero.first(8)), 20},
+                  {hex(kModbusReplyEndingInZero.sliced(8)), 1}}
+        << a << QStringList{frame(kModbusGetVal), frame(kModbusReplyEndingInZero)};
+    QTest::newRow("that reply spoiled in its last byte, after its request")
+        << Bursts{{hex(kModbusGetVal)}, {"010304000042c4cb04", 1}} << a
+        << QStringList{frame(kModbusGetVal), noise("010304000042c4cb04")};
+    QTest::newRow("the same bytes after a reply: a request, then a zero")
+        << Bursts{{hex(kModbusGetVal)},
+                  {hex(kModbusValReply), 20},
+                  {hex(kModbusReplyEndingInZero), 100}}
+        << a
+        << QStringList{frame(kModbusGetVal), frame(kModbusValReply),
+                       frame(kModbusReplyEndingInZero.first(8)), noise("00")};
+    QTest::newRow("a request after an unanswered one, then silence")
+        << Bursts{{hex(kNativeGetVal)}, {hex(kNativeGetVal), 400}} << a
+        << QStringList{frame(kNativeGetVal), frame(kNativeGetVal)};
     QTest::newRow("a Modbus frame is noise to a native-only listener")
         << Bursts{{hex(kModbusSetBright)}} << ListenProtocol::Native
         << QStringList{noise(hex(kModbusSetBright))};
@@ -203,6 +226,9 @@ void TestFrameSplitter::requestsArePairedWithTheirReplies_data()
                                              {hex(kModbusGetVal), 100},
                                              {hex(kModbusValReply), 20}}
                                    << QStringList{"GetVal MB checksum error", "GetVal MB good"};
+    QTest::newRow("a reply ending in zero")
+        << Bursts{{hex(kModbusGetVal)}, {hex(kModbusReplyEndingInZero), 20}}
+        << QStringList{"GetVal MB good"};
     QTest::newRow("a reply from another unit is no answer")
         << Bursts{{hex(kNativeGetVal)}, {hex(framehex::withCrc("02004042c8000000")), 20}}
         << QStringList{"stray frame", "GetVal KS no reply"};
@@ -228,6 +254,29 @@ void TestFrameSplitter::requestsArePairedWithTheirReplies()
     QFETCH(Bursts, bursts);
     QFETCH(QStringList, events);
     QCOMPARE(hear(bursts).events, events);
+}
+
+// A master that gave a reply up asks again; the reply it gave up may still come after the new
+// request. It ends too soon after that request to have begun after it: at 1200 bit/s a value's
+// reply takes 83 ms, less the adapter's 20 ms.
+void TestFrameSplitter::aReplyTooSoonAnswersAnEarlierRequest_data()
+{
+    QTest::addColumn<int>("afterMs");
+    QTest::addColumn<QStringList>("events");
+
+    QTest::newRow("too soon: the earlier request's")
+        << 30 << QStringList{"GetVal KS no reply", "stray frame", "GetVal KS no reply"};
+    QTest::newRow("late enough: the request's own")
+        << 70 << QStringList{"GetVal KS no reply", "GetVal KS good"};
+}
+
+void TestFrameSplitter::aReplyTooSoonAnswersAnEarlierRequest()
+{
+    QFETCH(int, afterMs);
+    QFETCH(QStringList, events);
+    const Bursts bursts{
+        {hex(kNativeGetVal)}, {hex(kNativeGetVal), 500}, {hex(kNativeValReply), afterMs}};
+    QCOMPARE(hear(bursts, ListenProtocol::Auto, 1200).events, events);
 }
 
 void TestFrameSplitter::silenceWidensWithTheAdapterLatency()

@@ -1,8 +1,10 @@
+#include "exchangetexts.h"
 #include "framepairer.h"
 #include "simulator.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,24 +18,35 @@ constexpr int kReadings = 24;
 constexpr int kBoundMs = 60000;
 
 // One transaction of the readings cycle as the poller or the listener tells it: a reading of a
-// parameter, or a failed transaction about one.
+// parameter, or a failed transaction about one and how it failed, in the listener's words.
 struct Told
 {
     bool good = false;
     int param = 0;
     double value = 0;
+    QString failure;
 
     bool same(const Told &other) const
     {
-        return good == other.good && param == other.param &&
+        return good == other.good && param == other.param && failure == other.failure &&
                (!good || std::abs(value - other.value) <= 1e-6 * std::max(1.0, std::abs(value)));
     }
     QString text() const
     {
         return good ? QStringLiteral("%1=%2").arg(param).arg(value)
-                    : QStringLiteral("%1 failed").arg(param);
+                    : QStringLiteral("%1 %2").arg(param).arg(failure);
     }
 };
+
+// The poller's failure ("Ошибка контрольной суммы (2)") as the listener names it.
+QString failureOf(const QString &pollerText)
+{
+    if (pollerText.startsWith(ExchangeTexts::noReply()))
+        return QStringLiteral("no reply");
+    if (pollerText.startsWith(ExchangeTexts::checksumError()))
+        return QStringLiteral("checksum error");
+    return pollerText;
+}
 
 QString texts(const QList<Told> &told)
 {
@@ -49,8 +62,9 @@ QList<Told> pollerTold(const QString &out)
     QList<Told> told;
     for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts).mid(1)) {
         const QStringList fields = line.split(u',');
-        const bool good = fields.value(4).isEmpty();
-        told.append({good, fields.value(1).toInt(), fields.value(2).toDouble()});
+        const QString failure = fields.value(4);
+        told.append({failure.isEmpty(), fields.value(1).toInt(), fields.value(2).toDouble(),
+                     failure.isEmpty() ? QString() : failureOf(failure)});
     }
     return told;
 }
@@ -63,11 +77,13 @@ QList<Told> listenerTold(const QString &out, QStringList &outcomes)
     for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts).mid(1)) {
         const QStringList fields = line.split(u',');
         const QStringList asked = fields.value(3).split(u' ');
-        const bool good = fields.value(6) == QLatin1String("good");
+        const QString outcome = fields.value(6);
+        const bool good = outcome == QLatin1String("good");
         if (!good)
-            outcomes << fields.value(6);
+            outcomes << outcome;
         if (asked.first() == QLatin1String("GetVal") || !good)
-            told.append({good, asked.value(1).toInt(), fields.value(4).toDouble()});
+            told.append({good, asked.value(1).toInt(), fields.value(4).toDouble(),
+                         good ? QString() : outcome});
     }
     return told;
 }
@@ -140,6 +156,7 @@ void TestListenCli::listenerHearsWhatThePollerHad_data()
         row("split replies") << 0.0 << 0.0 << true << 0 << 0 << none;
         row("noise after replies") << 0.0 << 0.0 << false << 3 << 0 << none;
         row("latency bursts") << 0.0 << 0.0 << false << 0 << 16 << none;
+        row("all at once") << 0.1 << 0.1 << true << 3 << 16 << lost + spoiled;
     }
 }
 
@@ -152,10 +169,6 @@ void TestListenCli::listenerHearsWhatThePollerHad()
     QFETCH(int, extra);
     QFETCH(int, latencyMs);
     QFETCH(QStringList, failures);
-    // Open: behind trailing noise the poller sometimes gives a reply up as late, and the listener
-    // then pairs that reply with the next request (a native reply does not name its parameter).
-    if (extra > 0)
-        QSKIP("A reply the poller gave up is paired with the next request; not yet told apart");
     m_sim->setProtocol(protocol == "mb" ? kProtocolModbus : kProtocolNative);
     Faults faults;
     faults.drop = drop;
@@ -197,12 +210,19 @@ void TestListenCli::listenerHearsWhatThePollerHad()
     const QString both = "poller:   " + texts(polled) + "\nlistener: " + texts(listened) +
                          "\nstderr: " + QString::fromUtf8(listener.readAllStandardError()) +
                          "\nheard:\n" + heard;
+    // A failure's message is cut short; the whole of it goes to the log.
+    const auto guard = qScopeGuard([&] {
+        if (QTest::currentTestFailed())
+            qInfo().noquote() << both;
+    });
     QVERIFY2(polled.size() >= kReadings, qPrintable(both));
     QVERIFY2(listened.size() == polled.size(), qPrintable(both));
     for (qsizetype i = 0; i < polled.size(); ++i)
         QVERIFY2(polled[i].same(listened[i]), qPrintable(both));
+    // A time-out the poller had too: on a loaded machine a reply may come later than it waits.
     for (const QString &outcome : outcomes)
-        QVERIFY2(failures.contains(outcome), qPrintable(outcome));
+        QVERIFY2(failures.contains(outcome) || outcome == QLatin1String("no reply"),
+                 qPrintable(outcome + '\n' + both));
     QCOMPARE(m_sim->tapReceivedCount(), 0);
 }
 

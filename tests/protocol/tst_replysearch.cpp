@@ -93,6 +93,9 @@ void ReplySearchTest::findsTheAnswerAmongTheBytes_data()
     QTest::newRow("native, noise that looks like the start, then the reply")
         << C::GetBright << one << false << false << QByteArrayList{bytes("010043"), native}
         << "reply 3+6 spoiled 0+6";
+    QTest::newRow("native, noise in front of the reply still arriving")
+        << C::GetBright << one << false << false << QByteArrayList{bytes("8BF694"), native.left(4)}
+        << "spoiled 0+6 waiting";
     QTest::newRow("native, another address")
         << C::GetBright << one << false << false << QByteArrayList{withCrc("0D004302")}
         << "foreign 0+6";

@@ -811,7 +811,7 @@ void MainWindowTest::helpButtonAndF1OpenTheManual()
     QCOMPARE(text->metaInformation(QTextDocument::DocumentTitle), heading);
     // Every section is there, and every picture of the window comes with it.
     for (const char *section : {"start", "discovery", "parameters", "readings", "profiles",
-                                "monitor", "log", "network", "trouble"})
+                                "monitor", "listen", "log", "network", "trouble"})
         QVERIFY2(text->toHtml().contains(QStringLiteral("name=\"%1\"").arg(section)), section);
     int pictures = 0;
     for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
@@ -829,7 +829,7 @@ void MainWindowTest::helpButtonAndF1OpenTheManual()
                      qPrintable(url.toString()));
         }
     }
-    QCOMPARE(pictures, 3);
+    QCOMPARE(pictures, 4);
     // Nothing else happens: no page change, no box, nothing on the line.
     QCOMPARE(pages->currentWidget(), page);
     QVERIFY(fixture.boxes.isEmpty());
