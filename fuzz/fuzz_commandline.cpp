@@ -76,6 +76,8 @@ QString commandName(Command command)
         return QStringLiteral("commission");
     case Command::Plan:
         return QStringLiteral("plan");
+    case Command::Listen:
+        return QStringLiteral("listen");
     case Command::Help:
     case Command::Version:
         break;
@@ -94,6 +96,29 @@ template <typename List, typename Text> QString joined(const List &values, Text 
 QString protocolName(uint8_t protocol)
 {
     return protocol == kProtocolModbus ? QStringLiteral("mb") : QStringLiteral("ks");
+}
+
+QString listenProtocolName(ListenProtocol protocol)
+{
+    switch (protocol) {
+    case ListenProtocol::Auto:
+        return QStringLiteral("auto");
+    case ListenProtocol::Native:
+        return protocolName(kProtocolNative);
+    case ListenProtocol::Modbus:
+        return protocolName(kProtocolModbus);
+    }
+    std::abort();
+}
+
+QStringList listenOptions(const CliRequest &request)
+{
+    QStringList options;
+    if (request.count > 0)
+        options << option("count", QString::number(request.count));
+    if (request.csv)
+        options << QStringLiteral("--csv");
+    return options;
 }
 
 QStringList scanOptions(const ScanPlan &plan)
@@ -157,7 +182,9 @@ QStringList cliArguments(const CliRequest &request)
     const LineSettings &line = request.line;
     QStringList arguments{QStringLiteral("pultimo-cli"), option("port", line.portName),
                           option("baud", QString::number(line.baud)),
-                          option("protocol", protocolName(line.protocol)),
+                          option("protocol", request.command == Command::Listen
+                                                 ? listenProtocolName(request.listenProtocol)
+                                                 : protocolName(line.protocol)),
                           option("address", QString::number(line.address))};
     // For a scan and a commissioning run the option is the scan's margin, written with the plan.
     if (request.command != Command::Scan && request.command != Command::Commission)
@@ -189,6 +216,9 @@ QStringList cliArguments(const CliRequest &request)
     case Command::Plan:
         arguments << planOptions(request);
         break;
+    case Command::Listen:
+        arguments << listenOptions(request);
+        break;
     default:
         break;
     }
@@ -207,9 +237,12 @@ void checkCliProgram(const QStringList &arguments)
     if (!parse.error.isEmpty() || command == Command::Help || command == Command::Version)
         return;
     // Another setup.cfg: the line written out must not lean on the one it was read with.
+    // A listener's --protocol is what it listens for; its line keeps setup.cfg's, so it is read
+    // again with the same one.
     const LineSettings otherConfigured{QStringLiteral("COM3"), 115200, kProtocolModbus, 7};
     const CliParse again =
-        parseCliArguments(cliArguments(parse.request), otherConfigured, kIntervalMs);
+        parseCliArguments(cliArguments(parse.request),
+                          command == Command::Listen ? configured : otherConfigured, kIntervalMs);
     require(again.error.isEmpty(), "pultimo-cli: the command line written again is refused");
     require(again.request == parse.request,
             "pultimo-cli: the command line written again reads otherwise");
