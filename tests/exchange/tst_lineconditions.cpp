@@ -61,11 +61,12 @@ void LineConditionsTest::exchangesSucceed_data()
     QTest::addColumn<uint8_t>("protocol");
     QTest::addColumn<Condition>("condition");
 
-    // The noise comes 10 ms after a reply, the next reply 20 ms after its request: polled every
-    // few milliseconds, the noise lands after the purge, in front of the next reply.
+    // The noise comes 40 ms after a reply, the next reply 80 ms after its request: polled every
+    // few milliseconds, the noise lands after the purge, in front of the next reply. The margins
+    // are wide so that a machine busy for a while still sees it there in most transactions.
     const std::pair<const char *, Condition> conditions[] = {
         {"clean", {}},
-        {"noise after", {{.delayMs = 20, .noiseAfter = 2, .noiseAfterMs = 10}, 0, 0, true}},
+        {"noise after", {{.delayMs = 80, .noiseAfter = 2, .noiseAfterMs = 40}, 0, 0, true}},
         {"latency 16 ms", {{.latencyMs = 16}}},
         {"echo", {{.echo = true}, 0, 0, true}},
         {"echo and latency 16 ms", {{.latencyMs = 16, .echo = true}, 0, 0, true}},
