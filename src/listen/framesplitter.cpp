@@ -70,12 +70,19 @@ void FrameSplitter::split(qint64 silenceUs, std::vector<HeardPiece> &pieces)
         if (const int length = goodFrameAt(0, shapes)) {
             if (m_replyDue && (shapes & kModbusRequest) && modbusReplyOfLengthAt0(length + 1)) {
                 // A good frame stays good with a zero byte after it: this is the Modbus reply
-                // that ended in one, spoiled in that byte. (A native reply is often one byte
-                // longer than its request: there it is the next request, heard whole.)
-                for (int i = 0; i <= length; ++i)
-                    takeNoiseByte(pieces);
-                m_replyDue = false;
-                continue;
+                // that ends in one, unless the byte after it says otherwise. That byte may come
+                // a burst later, after a silence; it is waited for as long as a partial frame.
+                // (A native reply is often one byte longer than its request: there it is the
+                // next request, heard whole.)
+                if (int(m_bytes.size()) == length && !givingUp)
+                    return;
+                if (int(m_bytes.size()) > length) {
+                    // The reply, spoiled in that byte.
+                    for (int i = 0; i <= length; ++i)
+                        takeNoiseByte(pieces);
+                    m_replyDue = false;
+                    continue;
+                }
             }
             takeFrame(length, shapes, pieces);
             continue;
@@ -123,10 +130,9 @@ bool FrameSplitter::modbusReplyOfLengthAt0(int length) const
     const auto *bytes = reinterpret_cast<const uint8_t *>(m_bytes.constData());
     const int available = int(m_bytes.size());
     const auto lengths = frameLengths(bytes, available, m_protocol);
-    return length <= available &&
-           std::any_of(lengths.begin(), lengths.end(), [length](const ShapeLength &candidate) {
-               return candidate.shape == kModbusReply && candidate.length == length;
-           });
+    return std::any_of(lengths.begin(), lengths.end(), [length](const ShapeLength &candidate) {
+        return candidate.shape == kModbusReply && candidate.length == length;
+    });
 }
 
 bool FrameSplitter::frameAfterSilence() const

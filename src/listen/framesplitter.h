@@ -66,7 +66,7 @@ private:
     int goodFrameAt(int at, FrameShapes &shapes, FrameShapes wanted = kAllShapes) const;
     // Whether a frame of a `wanted` shape at `at` may still grow out of the bytes heard so far.
     bool mayGrowAt(int at, FrameShapes wanted = kAllShapes) const;
-    // Whether the first bytes begin a Modbus reply of `length` and are that many.
+    // Whether the first bytes begin a Modbus reply of `length`.
     bool modbusReplyOfLengthAt0(int length) const;
     // Whether a whole good frame begins after a silence somewhere behind the first byte.
     bool frameAfterSilence() const;

@@ -173,6 +173,11 @@ void TestFrameSplitter::framesAreCutByWhatTheProtocolsSay_data()
                   {hex(kModbusReplyEndingInZero.first(8)), 20},
                   {hex(kModbusReplyEndingInZero.sliced(8)), 1}}
         << a << QStringList{frame(kModbusGetVal), frame(kModbusReplyEndingInZero)};
+    QTest::newRow("a reply ending in zero, its last byte a burst later")
+        << Bursts{{hex(kModbusGetVal)},
+                  {hex(kModbusReplyEndingInZero.first(8)), 20},
+                  {hex(kModbusReplyEndingInZero.sliced(8)), 40}}
+        << a << QStringList{frame(kModbusGetVal), frame(kModbusReplyEndingInZero)};
     QTest::newRow("that reply spoiled in its last byte, after its request")
         << Bursts{{hex(kModbusGetVal)}, {"010304000042c4cb04", 1}} << a
         << QStringList{frame(kModbusGetVal), noise("010304000042c4cb04")};
