@@ -45,6 +45,10 @@ QString failureOf(const QString &pollerText)
         return QStringLiteral("no reply");
     if (pollerText.startsWith(ExchangeTexts::checksumError()))
         return QStringLiteral("checksum error");
+    // "Прибор вернул исключение ModBus 4 (1)": "exception 4".
+    const QString exception = ExchangeTexts::modbusException(0).chopped(1);
+    if (pollerText.startsWith(exception))
+        return QStringLiteral("exception ") + pollerText.mid(exception.size()).section(u' ', 0, 0);
     return pollerText;
 }
 
@@ -220,8 +224,10 @@ void TestListenCli::listenerHearsWhatThePollerHad()
     for (qsizetype i = 0; i < polled.size(); ++i)
         QVERIFY2(polled[i].same(listened[i]), qPrintable(both));
     // A time-out the poller had too: on a loaded machine a reply may come later than it waits.
+    // A spoiled reply may, by a rare chance, hold a whole exception reply with a good CRC.
     for (const QString &outcome : outcomes)
-        QVERIFY2(failures.contains(outcome) || outcome == QLatin1String("no reply"),
+        QVERIFY2(failures.contains(outcome) || outcome == QLatin1String("no reply") ||
+                     (corrupt > 0 && outcome.startsWith(QLatin1String("exception "))),
                  qPrintable(outcome + '\n' + both));
     QCOMPARE(m_sim->tapReceivedCount(), 0);
 }
